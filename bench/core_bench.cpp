@@ -1,0 +1,2 @@
+// Benchmarks of the rules and the computer.
+#include <benchmark/benchmark.h>

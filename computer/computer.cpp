@@ -1,0 +1,113 @@
+#include "computer/computer.h"
+
+#include <string>
+#include <utility>
+
+#include "rules/rules.h"
+#include "window/geometry.h"
+
+namespace {
+
+// Edge squares weigh 51, 25 or 1 by their neighbours along the edge; (stepX, stepY) is the
+// unit step along the edge towards the forward neighbours.
+std::int16_t EdgeFactor(GameState& g, const std::int16_t& col, const std::int16_t& row, int stepX, int stepY) {
+  const std::int16_t own = g.moveColor;
+  const std::int16_t opponent = Opposite(own);
+  const std::int16_t f1 = g.board[col + stepX][row + stepY];
+  const std::int16_t b1 = g.board[col - stepX][row - stepY];
+  const std::int16_t f2 = g.board[col + 2 * stepX][row + 2 * stepY];
+  const std::int16_t b2 = g.board[col - 2 * stepX][row - 2 * stepY];
+
+  if ((f1 == opponent) != (b1 == opponent)) {
+    // Worth much only when the move turns discs along the edge itself; that count must not
+    // leak into the score, so flipCount is kept aside.
+    const std::int16_t kept = g.flipCount;
+    g.flipCount = 0;
+    g.dirX = static_cast<std::int16_t>(-stepX);
+    g.dirY = static_cast<std::int16_t>(-stepY);
+    CountRay(g, col, row, g.dirX, g.dirY);
+    g.dirX = static_cast<std::int16_t>(stepX);
+    g.dirY = static_cast<std::int16_t>(stepY);
+    CountRay(g, col, row, g.dirX, g.dirY);
+    const std::int16_t factor = g.flipCount > 0 ? 51 : 1;
+    g.flipCount = kept;
+    return factor;
+  }
+  if ((f2 == own || b2 == own) && (f1 != own || b1 != own)) return 1;
+  return 25;
+}
+
+}  // namespace
+
+void PositionWeight(GameState& g, const std::int16_t& col, const std::int16_t& row) {
+  const int c = col;
+  const int r = row;
+  std::int16_t factor = 0;
+  const bool edgeColumn = c == 1 || c == 8;
+  const bool edgeRow = r == 1 || r == 8;
+  const bool innerColumn = c >= 2 && c <= 7;
+  if (edgeColumn) {
+    if (edgeRow) factor = 1000;
+    if (r >= 2 && r <= 7) factor = EdgeFactor(g, col, row, 0, 1);
+  }
+  if (innerColumn) {
+    if (edgeRow) factor = EdgeFactor(g, col, row, 1, 0);
+    if (r == 2 || r == 7) factor = (c == 2 || c == 7) ? 1 : 3;
+    if (r >= 3 && r <= 6) factor = (c == 2 || c == 7) ? 3 : 7;
+  }
+  g.flipCount = static_cast<std::int16_t>(g.flipCount * factor);
+}
+
+std::int16_t ChooseComputerSquare(GameState& g, std::int16_t& bestCol, std::int16_t& bestRow) {
+  std::int16_t best = 0;
+  for (g.col = 1; g.col <= g.boardSize; ++g.col) {
+    for (g.row = 1; g.row <= g.boardSize; ++g.row) {
+      if (g.board[g.col][g.row] != EMPTY) continue;
+      g.flipCount = 0;
+      g.moveColor = Opposite(g.moveColor);
+      g.board[g.col][g.row] = g.moveColor;
+      ForEachDirection(g, [&] { CountRay(g, g.col, g.row, g.dirX, g.dirY); });
+      if (g.flipCount != 0) PositionWeight(g, g.col, g.row);
+      g.moveColor = Opposite(g.moveColor);
+      g.board[g.col][g.row] = EMPTY;
+      if (g.flipCount > best) {
+        best = g.flipCount;
+        bestCol = g.col;
+        bestRow = g.row;
+      }
+    }
+  }
+  return best;
+}
+
+void ComputerPlay(GameState& g, WindowServices& w) {
+  w.SetBackColor(Control::Label2, Palette(14));
+  std::int16_t bestCol = 0;
+  std::int16_t bestRow = 0;
+  const std::int16_t best = ChooseComputerSquare(g, bestCol, bestRow);
+  g.moveMade = 0;
+  if (best == 0) {
+    ShowPass(w, g.moveColor);
+    g.moveColor = Opposite(g.moveColor);
+    for (int i = 0; i < 3; ++i) w.Beep();
+    DrawTurnIndicator(w, g, 16 - g.moveColor);
+  } else {
+    w.SetCaption(Control::Label2, std::string(g.moveColor == WHITE ? "黒は (" : "白は (") + NumberText(bestCol) +
+                                      "," + NumberText(bestRow) + ")に");
+    g.col = bestCol;
+    g.row = bestRow;
+    g.moveColor = Opposite(g.moveColor);
+    g.board[g.col][g.row] = g.moveColor;
+    ForEachDirection(g, [&] { FlipRay(g, w, g.col, g.row, g.dirX, g.dirY); });
+  }
+  w.SetFontSize(Control::Label2, 16);
+}
+
+void ComputerMove(GameState& g, WindowServices& w, std::function<void()> then) {
+  w.SetFontSize(Control::Label2, 12);
+  w.SetCaption(Control::Label2, "Computer思考中");
+  w.StartPause(kComputerPauseMs, [&g, &w, then = std::move(then)] {
+    ComputerPlay(g, w);
+    if (then) then();
+  });
+}

@@ -1,0 +1,47 @@
+#include "tests/test_support.h"
+
+void SetBoard(GameState& g, const Rows& rows) {
+  for (auto& column : g.board) {
+    for (auto& square : column) square = EMPTY;
+  }
+  g.discCount[BLACK] = 0;
+  g.discCount[WHITE] = 0;
+  for (int r = 1; r <= 8; ++r) {
+    for (int c = 1; c <= 8; ++c) {
+      const char ch = rows[r - 1][c - 1];
+      const std::int16_t code = ch == 'B' ? BLACK : ch == 'W' ? WHITE : EMPTY;
+      g.board[c][r] = code;
+      if (code != EMPTY) ++g.discCount[code];
+    }
+  }
+}
+
+GameState StateFrom(const Rows& rows, std::int16_t moveColor) {
+  GameState g;
+  g.boardSize = 8;
+  g.cellSize = 30;
+  g.moveColor = moveColor;
+  SetBoard(g, rows);
+  return g;
+}
+
+std::string BoardText(const GameState& g) {
+  std::string out;
+  for (int r = 1; r <= 8; ++r) {
+    for (int c = 1; c <= 8; ++c) {
+      const std::int16_t v = g.board[c][r];
+      out += v == BLACK ? 'B' : v == WHITE ? 'W' : v == EMPTY ? '.' : '?';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+Rig::Rig(int width, int height) : w(width, height) {
+  w.onClick = [this](Control c) { form.Click(c); };
+  form.Load();
+}
+
+float Rig::Centre(int i) const { return static_cast<float>(i * form.State().cellSize) + form.State().cellSize / 2.0f; }
+
+void Rig::Press(int c, int r, int button) { form.MouseDown(button, 0, Centre(c), Centre(r)); }

@@ -1,0 +1,165 @@
+// The real Qt window on the offscreen platform: its pixels, its controls and its fonts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+
+#include "window/qt/qt_window.h"
+
+namespace {
+
+QColor PixelAt(const QImage& image, double x, double y) {
+  const qreal ratio = image.devicePixelRatio();
+  return image.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+}
+
+const char* ControlNameOf(Control c) { return c == Control::Frame1 ? "Frame1" : "Frame2"; }
+
+std::string Describe(const QColor& c) {
+  return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  QImage Shot() {
+    QImage image = window.grab().toImage();
+    // ZARUKI_SHOT=file.png keeps a picture of the window for a person to look at.
+    if (qEnvironmentVariableIsSet("ZARUKI_SHOT")) image.save(qEnvironmentVariable("ZARUKI_SHOT"));
+    return image;
+  }
+  // Centre of square index i for the window's cell size.
+  double Centre(int i) const {
+    const int cell = window.form().State().cellSize;
+    return i * cell + cell / 2.0;
+  }
+  QtWindow window;
+};
+
+TEST_F(WindowTest, OpensWithTheDesignedSizeCaptionAndCellSize) {
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("ザルキＧａｍｅ"));
+  const double dpi = window.screen()->logicalDotsPerInch();
+  EXPECT_EQ(window.width(), qRound(5976 * dpi / 1440));
+  EXPECT_EQ(window.height(), qRound(4824 * dpi / 1440));
+  EXPECT_EQ(window.minimumSize(), window.maximumSize());
+  if (dpi == 96) {
+    EXPECT_EQ(window.form().State().cellSize, 30);
+  }
+}
+
+TEST_F(WindowTest, ShowsTheOpeningPosition) {
+  const QImage shot = Shot();
+  const QColor green(0, 128, 0), black(0, 0, 0), white(255, 255, 255);
+  struct Sample {
+    int c, r;
+    QColor expected;
+  };
+  const Sample samples[] = {
+      {4, 4, black}, {5, 5, black}, {4, 5, white}, {5, 4, white},
+      {1, 1, green}, {8, 8, green}, {3, 4, green}, {6, 5, green},
+  };
+  for (const Sample& s : samples) {
+    SCOPED_TRACE("square " + std::to_string(s.c) + ", " + std::to_string(s.r));
+    EXPECT_EQ(Describe(PixelAt(shot, Centre(s.c), Centre(s.r))), Describe(s.expected));
+  }
+  const int cell = window.form().State().cellSize;
+  EXPECT_EQ(Describe(PixelAt(shot, 10 * cell, 1.5 * cell)), Describe(white)) << "turn indicator";
+  EXPECT_EQ(Describe(PixelAt(shot, 11 * cell - 4, 4)), "192,192,0") << "window background";
+  // A grid line between squares (1, 1) and (2, 1).
+  EXPECT_EQ(Describe(PixelAt(shot, 2 * cell, Centre(1))), Describe(black));
+}
+
+TEST_F(WindowTest, LabelsAndFramesHaveTheirColours) {
+  const QImage shot = Shot();
+  auto inside = [&](Control c, int dx, int dy) {
+    const QWidget* w = window.control(c);
+    return Describe(PixelAt(shot, w->x() + dx, w->y() + dy));
+  };
+  EXPECT_EQ(inside(Control::Label2, window.control(Control::Label2)->width() / 2, 12), "255,255,0");
+  EXPECT_EQ(inside(Control::Label1, window.control(Control::Label1)->width() - 4, 12), "255,255,0");
+  // The style may shade the inside of a frame by a few levels.
+  auto near = [&](Control c, int value) {
+    const QWidget* w = window.control(c);
+    const QColor got = PixelAt(shot, w->x() + w->width() - 8, w->y() + w->height() / 2);
+    EXPECT_LE(std::abs(got.red() - value) + std::abs(got.green() - value) + std::abs(got.blue() - value), 12)
+        << ControlNameOf(c) << " " << Describe(got);
+  };
+  near(Control::Frame1, 255);
+  near(Control::Frame2, 0);
+}
+
+TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndSelection) {
+  struct Expected {
+    Control control;
+    const char* name;
+    QString caption;
+  };
+  const Expected expected[] = {
+      {Control::kaisi, "kaisi", QStringLiteral("開始")},
+      {Control::owari, "owari", QStringLiteral("終了")},
+      {Control::te, "te", QStringLiteral("先手")},
+      {Control::Label1, "Label1", QStringLiteral("白： 2 黒： 2")},
+      {Control::Label2, "Label2", QString()},
+      {Control::Frame1, "Frame1", QStringLiteral("先手")},
+      {Control::Frame2, "Frame2", QStringLiteral("後手")},
+      {Control::Option1, "Option1", QStringLiteral("Pｌａｙｅｒ１")},
+      {Control::Option2, "Option2", QStringLiteral("Computer")},
+      {Control::Option3, "Option3", QStringLiteral("Player2")},
+      {Control::Option4, "Option4", QStringLiteral("Computer")},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.name);
+    QWidget* w = window.findChild<QWidget*>(QString::fromLatin1(e.name));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w, window.control(e.control));
+    QString caption;
+    if (auto* label = qobject_cast<QLabel*>(w)) caption = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
+    if (auto* frame = qobject_cast<QGroupBox*>(w)) caption = frame->title();
+    EXPECT_EQ(caption.toStdString(), e.caption.toStdString());
+    EXPECT_FALSE(w->accessibleName().isEmpty());
+    // Every character of the caption is in the font that draws it: no empty boxes.
+    const QFontMetrics metrics(w->font());
+    for (const QChar ch : caption) EXPECT_TRUE(metrics.inFont(ch)) << QString(ch).toStdString();
+  }
+  EXPECT_TRUE(qobject_cast<QRadioButton*>(window.control(Control::Option1))->isChecked());
+  EXPECT_FALSE(qobject_cast<QRadioButton*>(window.control(Control::Option2))->isChecked());
+  EXPECT_FALSE(qobject_cast<QRadioButton*>(window.control(Control::Option3))->isChecked());
+  EXPECT_TRUE(qobject_cast<QRadioButton*>(window.control(Control::Option4))->isChecked());
+  EXPECT_TRUE(window.control(Control::kaisi)->isEnabled());
+}
+
+TEST_F(WindowTest, TabOrderRunsThroughOptionsThenButtons) {
+  // The focus chain from Option1, keeping the controls that can take focus.
+  std::vector<std::string> chain;
+  QWidget* w = window.control(Control::Option1);
+  for (int i = 0; i < 11; ++i, w = w->nextInFocusChain()) {
+    if (qobject_cast<QAbstractButton*>(w)) chain.push_back(w->objectName().toStdString());
+  }
+  const std::vector<std::string> expected = {"Option1", "Option2", "Option3", "Option4", "kaisi", "owari"};
+  chain.resize(expected.size());
+  EXPECT_EQ(chain, expected);
+}
+
+TEST_F(WindowTest, NumbersAndBoardUseAFontWithKana) {
+  const QFontMetrics metrics(window.font());
+  EXPECT_TRUE(metrics.inFont(QChar(u'黒')));
+  EXPECT_TRUE(metrics.inFont(QChar(u'ａ')));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  RegisterFontSubstitutes();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,312 @@
+#include "window/qt/qt_window.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const QString kWindowFont = QStringLiteral("ＭＳ Ｐゴシック");
+
+QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
+
+QFont GameFont(double points) {
+  QFont font(kWindowFont);
+  font.setPointSizeF(points);
+  font.setWeight(QFont::Normal);
+  return font;
+}
+
+// Design measures are in twips; the window follows the screen's logical DPI.
+struct Twips {
+  double dpi;
+  int operator()(int twips) const { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
+};
+
+struct ControlDesign {
+  Control control;
+  const char* name;
+  const char* caption;
+  int left, top, width, height;  // twips
+};
+
+// In tab order. Option buttons are placed within their frames.
+constexpr ControlDesign kDesign[] = {
+    {Control::Label1, "Label1", "", 240, 4080, 1812, 372},
+    {Control::Label2, "Label2", "", 2280, 4080, 1812, 372},
+    {Control::Frame1, "Frame1", "先手", 4320, 1320, 1452, 1092},
+    {Control::Option1, "Option1", "Pｌａｙｅｒ１", 120, 360, 1092, 324},
+    {Control::Option2, "Option2", "Computer", 120, 720, 1212, 324},
+    {Control::Frame2, "Frame2", "後手", 4320, 2640, 1452, 1092},
+    {Control::Option3, "Option3", "Player2", 120, 360, 1212, 324},
+    {Control::Option4, "Option4", "Computer", 120, 720, 1212, 324},
+    {Control::kaisi, "kaisi", "開始", 4320, 3840, 1452, 372},
+    {Control::owari, "owari", "終了", 4320, 4320, 1452, 372},
+    {Control::te, "te", "先手", 4920, 600, 972, 492},
+};
+
+constexpr int kInnerWidthTwips = 5976;
+constexpr int kInnerHeightTwips = 4824;
+
+void SetColors(QWidget* widget, const QColor& back, const QColor& text) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, back);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Button, back);
+  palette.setColor(QPalette::ButtonText, text);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+// The toolkit's radio buttons leave more room between the indicator and the text than the
+// designed option buttons allow for; this keeps "Computer" whole within its frame.
+class CompactOptionStyle final : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_RadioButtonLabelSpacing) return 3;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+}  // namespace
+
+void RegisterFontSubstitutes() {
+  QFont::insertSubstitutions(kWindowFont, {QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
+                                           QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
+                                           QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
+}
+
+QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
+  setObjectName(QStringLiteral("Form1"));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const Twips px{screen ? screen->logicalDotsPerInch() : 96.0};
+  setFixedSize(px(kInnerWidthTwips), px(kInnerHeightTwips));
+  move(px(912), px(1392));
+  setFont(GameFont(16.2));
+  SetColors(this, QColor(192, 192, 0), Qt::black);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  surface_ = QPixmap(size() * ratio);
+  surface_.setDevicePixelRatio(ratio);
+  CreateControls();
+
+  pause_.setSingleShot(true);
+  // A coarse timer may fire up to 5% early; the pause must last its full time.
+  pause_.setTimerType(Qt::PreciseTimer);
+  connect(&pause_, &QTimer::timeout, this, [this] {
+    auto then = std::exchange(afterPause_, nullptr);
+    if (then) then();
+  });
+
+  form_.Load();
+}
+
+void QtWindow::CreateControls() {
+  const Twips px{QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() : 96.0};
+  QWidget* previous = nullptr;
+  auto* optionStyle = new CompactOptionStyle;
+  optionStyle->setParent(this);
+  for (const ControlDesign& d : kDesign) {
+    const QString caption = QString::fromUtf8(d.caption);
+    QWidget* widget = nullptr;
+    switch (d.control) {
+      case Control::Label1:
+      case Control::Label2:
+      case Control::te: {
+        auto* label = new QLabel(caption, this);
+        const bool line = d.control != Control::te;
+        SetColors(label, line ? QColor(255, 255, 0) : QColor(192, 192, 0), Qt::black);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = label;
+        break;
+      }
+      case Control::Frame1:
+      case Control::Frame2: {
+        auto* frame = new QGroupBox(caption, this);
+        const bool first = d.control == Control::Frame1;
+        SetColors(frame, first ? Qt::white : Qt::black, first ? Qt::black : Qt::white);
+        widget = frame;
+        break;
+      }
+      case Control::Option1:
+      case Control::Option2:
+      case Control::Option3:
+      case Control::Option4: {
+        const bool first = d.control == Control::Option1 || d.control == Control::Option2;
+        auto* option = new QRadioButton(caption, control(first ? Control::Frame1 : Control::Frame2));
+        SetColors(option, first ? Qt::white : Qt::black, first ? Qt::black : Qt::white);
+        option->setFont(GameFont(10.2));
+        option->setStyle(optionStyle);
+        option->setChecked(d.control == Control::Option1 || d.control == Control::Option4);
+        const Control which = d.control;
+        connect(option, &QRadioButton::clicked, this, [this, which] { form_.Click(which); });
+        widget = option;
+        break;
+      }
+      case Control::kaisi:
+      case Control::owari: {
+        auto* button = new QPushButton(caption, this);
+        button->setFont(GameFont(13.8));
+        const Control which = d.control;
+        connect(button, &QPushButton::clicked, this, [this, which] { form_.Click(which); });
+        widget = button;
+        break;
+      }
+    }
+    widget->setObjectName(QString::fromLatin1(d.name));
+    widget->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(d.name) : caption);
+    // A press on a control belongs to the control, never to the board under it.
+    widget->setAttribute(Qt::WA_NoMousePropagation);
+    int width = px(d.width);
+    if (qobject_cast<QRadioButton*>(widget)) {
+      // Never cut the caption short while the frame has room for it.
+      const int room = widget->parentWidget()->width() - px(d.left) - 1;
+      width = std::max(width, std::min(widget->sizeHint().width(), room));
+    }
+    widget->setGeometry(px(d.left), px(d.top), width, px(d.height));
+    controls_[static_cast<std::size_t>(d.control)] = widget;
+    if (widget->focusPolicy() != Qt::NoFocus) {
+      if (previous) setTabOrder(previous, widget);
+      previous = widget;
+    }
+  }
+}
+
+void QtWindow::SetWindowCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }
+int QtWindow::InnerWidth() const { return width(); }
+int QtWindow::InnerHeight() const { return height(); }
+
+void QtWindow::Drawn(const QRectF& area) { update(area.toAlignedRect().adjusted(-2, -2, 2, 2)); }
+
+void QtWindow::ClearSurface() {
+  surface_.fill(palette().color(QPalette::Window));
+  update();
+}
+
+void QtWindow::Line(float x1, float y1, float x2, float y2, Rgb color) {
+  QPainter p(&surface_);
+  p.setPen(QPen(ToQColor(color), 0));
+  p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+  Drawn(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized());
+}
+
+void QtWindow::Box(float x1, float y1, float x2, float y2, Rgb color) {
+  QPainter p(&surface_);
+  // Both corners are inside the box.
+  const QRectF box = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized().adjusted(0, 0, 1, 1);
+  p.fillRect(box, ToQColor(color));
+  Drawn(box);
+}
+
+void QtWindow::SetFillColor(Rgb color) { fill_ = ToQColor(color); }
+
+void QtWindow::Circle(float x, float y, float radius) {
+  QPainter p(&surface_);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::black, 1.0));
+  p.setBrush(fill_);
+  p.drawEllipse(QPointF(x, y), radius, radius);
+  Drawn(QRectF(x - radius, y - radius, 2 * radius, 2 * radius));
+}
+
+void QtWindow::Text(float x, float y, const std::string& text) {
+  QPainter p(&surface_);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setFont(font());
+  p.setPen(Qt::black);
+  QRectF bounds;
+  p.drawText(QRectF(x, y, width(), height()), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text), &bounds);
+  Drawn(bounds);
+}
+
+void QtWindow::SetCaption(Control c, const std::string& text) {
+  QWidget* widget = control(c);
+  const QString caption = QString::fromStdString(text);
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(caption);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(caption);
+  } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+    frame->setTitle(caption);
+  }
+}
+
+void QtWindow::SetBackColor(Control c, Rgb color) {
+  QWidget* widget = control(c);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, ToQColor(color));
+  widget->setPalette(palette);
+}
+
+void QtWindow::SetFontSize(Control c, float points) {
+  QWidget* widget = control(c);
+  QFont font = widget->font();
+  font.setPointSizeF(points);
+  widget->setFont(font);
+}
+
+void QtWindow::SetLeft(Control c, float px) {
+  QWidget* widget = control(c);
+  widget->move(static_cast<int>(std::lround(px)), widget->y());
+}
+
+void QtWindow::SetTop(Control c, float px) {
+  QWidget* widget = control(c);
+  widget->move(widget->x(), static_cast<int>(std::lround(px)));
+}
+
+void QtWindow::Repaint(Control c) { control(c)->repaint(); }
+void QtWindow::SetEnabled(Control c, bool enabled) { control(c)->setEnabled(enabled); }
+
+void QtWindow::Select(Control option) {
+  if (auto* button = qobject_cast<QAbstractButton*>(control(option))) button->setChecked(true);
+  form_.Click(option);
+}
+
+void QtWindow::StartPause(int milliseconds, std::function<void()> then) {
+  afterPause_ = std::move(then);
+  pause_.start(static_cast<int>(std::lround(milliseconds * pauseScale_)));
+}
+
+void QtWindow::CancelPause() {
+  pause_.stop();
+  afterPause_ = nullptr;
+}
+
+void QtWindow::Beep() { QApplication::beep(); }
+
+void QtWindow::Quit() {
+  CancelPause();
+  QCoreApplication::exit(0);
+}
+
+void QtWindow::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  const QRect dirty = event->rect();
+  const qreal ratio = surface_.devicePixelRatio();
+  p.drawPixmap(QRectF(dirty), surface_,
+               QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
+}
+
+void QtWindow::mousePressEvent(QMouseEvent* event) {
+  int button = 0;
+  if (event->button() == Qt::LeftButton) button = 1;
+  if (event->button() == Qt::RightButton) button = 2;
+  if (event->button() == Qt::MiddleButton) button = 4;
+  int shift = 0;
+  if (event->modifiers() & Qt::ShiftModifier) shift |= 1;
+  if (event->modifiers() & Qt::ControlModifier) shift |= 2;
+  if (event->modifiers() & Qt::AltModifier) shift |= 4;
+  const QPointF at = event->position();
+  form_.MouseDown(button, shift, static_cast<float>(at.x()), static_cast<float>(at.y()));
+}

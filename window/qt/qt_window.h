@@ -1,0 +1,67 @@
+// The Qt Widgets window: implements the window services for Form1 and turns Qt's events into
+// calls of Form1's handlers. It holds no game logic.
+#pragma once
+
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "window/form.h"
+#include "window/services.h"
+
+class QAbstractButton;
+
+// Lets the window's font, "ＭＳ Ｐゴシック", resolve to an installed Japanese Gothic font.
+void RegisterFontSubstitutes();
+
+class QtWindow final : public QWidget, public WindowServices {
+ public:
+  // Lays out the controls for the screen's logical DPI and runs Form1's Load. `pauseScale`
+  // shortens the computer's pause, for tests of the real window.
+  explicit QtWindow(double pauseScale = 1.0);
+
+  Form1& form() { return form_; }
+  const Form1& form() const { return form_; }
+  QWidget* control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
+
+  // WindowServices.
+  void SetWindowCaption(const std::string& text) override;
+  int InnerWidth() const override;
+  int InnerHeight() const override;
+  void ClearSurface() override;
+  void Line(float x1, float y1, float x2, float y2, Rgb color) override;
+  void Box(float x1, float y1, float x2, float y2, Rgb color) override;
+  void SetFillColor(Rgb color) override;
+  void Circle(float x, float y, float radius) override;
+  void Text(float x, float y, const std::string& text) override;
+  void SetCaption(Control c, const std::string& text) override;
+  void SetBackColor(Control c, Rgb color) override;
+  void SetFontSize(Control c, float points) override;
+  void SetLeft(Control c, float px) override;
+  void SetTop(Control c, float px) override;
+  void Repaint(Control c) override;
+  void SetEnabled(Control c, bool enabled) override;
+  void Select(Control option) override;
+  void StartPause(int milliseconds, std::function<void()> then) override;
+  void CancelPause() override;
+  void Beep() override;
+  void Quit() override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void Drawn(const QRectF& area);
+
+  std::array<QWidget*, 11> controls_{};
+  QPixmap surface_;
+  QColor fill_;
+  QTimer pause_;
+  std::function<void()> afterPause_;
+  double pauseScale_;
+  Form1 form_{*this};
+};

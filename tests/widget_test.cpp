@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "rules/game_state.h"
 #include "window/qt/qt_window.h"
 
 namespace {
@@ -153,6 +154,91 @@ TEST_F(WindowTest, NumbersAndBoardUseAFontWithKana) {
   const QFontMetrics metrics(window.font());
   EXPECT_TRUE(metrics.inFont(QChar(u'黒')));
   EXPECT_TRUE(metrics.inFont(QChar(u'ａ')));
+}
+
+TEST_F(WindowTest, SurfaceFollowsTheScreensPixelRatio) {
+  // On a HiDPI screen the board is drawn at full resolution, not scaled up.
+  EXPECT_EQ(window.surfaceRatio(), window.devicePixelRatio());
+  const QImage shot = Shot();
+  EXPECT_EQ(shot.devicePixelRatio(), window.devicePixelRatio());
+  EXPECT_EQ(shot.width(), qRound(window.width() * window.devicePixelRatio()));
+}
+
+// The window played with the mouse; the computer's pause is cut to 20 ms.
+class PlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  QPoint At(int c, int r) const {
+    const int cell = window.form().State().cellSize;
+    return QPoint(c * cell + cell / 2, r * cell + cell / 2);
+  }
+  QString Status() const { return qobject_cast<QLabel*>(window.control(Control::Label2))->text(); }
+  QAbstractButton* Button(Control c) const { return qobject_cast<QAbstractButton*>(window.control(c)); }
+  // Every playing square's pixel agrees with the board the game holds.
+  void ExpectPictureMatchesBoard() {
+    const QImage shot = window.grab().toImage();
+    const GameState& g = window.form().State();
+    for (int c = 1; c <= 8; ++c) {
+      for (int r = 1; r <= 8; ++r) {
+        const QPoint p = At(c, r);
+        const std::string expected = g.board[c][r] == BLACK   ? "0,0,0"
+                                     : g.board[c][r] == WHITE ? "255,255,255"
+                                                              : "0,128,0";
+        EXPECT_EQ(Describe(PixelAt(shot, p.x(), p.y())), expected) << "square " << c << ", " << r;
+      }
+    }
+  }
+  QtWindow window{0.01};
+};
+
+TEST_F(PlayTest, APressPlaysAndTheComputerAnswersAfterItsPause) {
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  EXPECT_FALSE(Button(Control::kaisi)->isEnabled());
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, At(4, 3));
+  EXPECT_EQ(window.form().State().board[4][4], WHITE);
+  EXPECT_EQ(Status().toStdString(), "Computer思考中");
+  ExpectPictureMatchesBoard();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Status().startsWith(QStringLiteral("黒は (")); }, 3000));
+  EXPECT_EQ(window.form().State().discCount[BLACK] + window.form().State().discCount[WHITE], 6);
+  ExpectPictureMatchesBoard();
+}
+
+TEST_F(PlayTest, TheRightButtonPlaysToo) {
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, At(6, 5));
+  EXPECT_EQ(window.form().State().board[6][5], WHITE);
+  EXPECT_EQ(window.form().State().board[5][5], WHITE);
+}
+
+TEST_F(PlayTest, PressesOnControlsNeverReachTheBoard) {
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  // While a pass is due every press on the window passes; a press on a label must not.
+  window.form().State().mustPass = 1;
+  for (Control c : {Control::Label1, Control::Label2, Control::te, Control::Frame1, Control::Frame2}) {
+    QWidget* w = window.control(c);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() - 3, w->height() - 3));
+    EXPECT_EQ(Status().toStdString(), "") << w->objectName().toStdString();
+  }
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(Status().toStdString(), "Computer思考中");
+}
+
+TEST_F(PlayTest, ChoosingTheComputerForOneSideMovesTheOtherToItsPerson) {
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  QTest::mouseClick(Button(Control::Option2), Qt::LeftButton);
+  EXPECT_TRUE(Button(Control::Option2)->isChecked());
+  EXPECT_TRUE(Button(Control::Option3)->isChecked());
+  EXPECT_FALSE(Button(Control::Option4)->isChecked());
+  EXPECT_TRUE(Button(Control::kaisi)->isEnabled());
+  EXPECT_EQ(window.form().State().firstIsComputer, 1);
+  EXPECT_EQ(window.form().State().secondIsComputer, 0);
+  // The computer now opens as white, always at (3, 4).
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("白は ( 3, 4)に"); }, 3000));
+  ExpectPictureMatchesBoard();
 }
 
 }  // namespace

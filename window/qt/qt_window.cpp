@@ -195,7 +195,7 @@ void QtWindow::ClearSurface() {
 
 void QtWindow::Line(float x1, float y1, float x2, float y2, Rgb color) {
   QPainter p(&surface_);
-  p.setPen(QPen(ToQColor(color), 0));
+  p.setPen(QPen(ToQColor(color), 1.0));
   p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
   Drawn(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized());
 }

@@ -25,6 +25,8 @@ class QtWindow final : public QWidget, public WindowServices {
   Form1& form() { return form_; }
   const Form1& form() const { return form_; }
   QWidget* control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
+  // Device pixels per pixel of the drawing surface.
+  qreal surfaceRatio() const { return surface_.devicePixelRatio(); }
 
   // WindowServices.
   void SetWindowCaption(const std::string& text) override;

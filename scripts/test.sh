@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite: once in a plain build, once
-# built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, builds, and runs the whole test suite: once in a plain build, then
+# again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
+# The window tests need a runtime folder of their own, readable by nobody else.
+XDG_RUNTIME_DIR=$(mktemp -d)
+export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+
 scripts/build.sh build
 (cd build && ctest --output-on-failure)
+
+echo "== the same tests, built with AddressSanitizer and UndefinedBehaviorSanitizer"
+scripts/build.sh build-sanitize -DZARUKI_SANITIZE=ON -DZARUKI_BENCH=OFF
+(cd build-sanitize && ctest --output-on-failure)

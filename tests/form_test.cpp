@@ -1,2 +1,876 @@
-// Filled in with the tests of this part of the game.
+// The window's buttons and the presses on the board: player choices, start and quit, the turn
+// sequence with the computer and between two people, and what may happen while the computer
+// thinks. Everything runs against the recording fake; a pending pause runs when a test says so.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rules/game_state.h"
+#include "tests/test_support.h"
+#include "window/geometry.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+const Rows kOpening = {"........", "........", "........", "...BW...", "...WB...", "........", "........", "........"};
+
+// Pixel centre of column or row i at the rig's cell size of 30.
+float C(int i) { return static_cast<float>(i * 30) + 15.0f; }
+
+// What a user's click on an option button does: the toolkit selects it (deselecting the other
+// button of its frame) and raises its Click. Selections made by the game itself go through
+// FakeWindow::Select and show in the log as "Select ...".
+void Choose(Rig& rig, Control option) {
+  const bool first = option == Control::Option1 || option == Control::Option2;
+  rig.w[first ? Control::Option1 : Control::Option3].selected = false;
+  rig.w[first ? Control::Option2 : Control::Option4].selected = false;
+  rig.w[option].selected = true;
+  rig.form.Click(option);
+}
+
+void Start(Rig& rig) { rig.form.Click(Control::kaisi); }
+
+std::string Selected(FakeWindow& w) {
+  std::string out;
+  for (Control c : {Control::Option1, Control::Option2, Control::Option3, Control::Option4}) {
+    if (!w[c].selected) continue;
+    if (!out.empty()) out += ' ';
+    out += ControlName(c);
+  }
+  return out;
+}
+
+// The status line texts written since log entry `from`, in order.
+std::vector<std::string> Label2Since(const FakeWindow& w, std::size_t from) {
+  const std::string prefix = "Caption Label2 '";
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < w.log.size(); ++i) {
+    const std::string& e = w.log[i];
+    if (e.rfind(prefix, 0) == 0) out.push_back(e.substr(prefix.size(), e.size() - prefix.size() - 1));
+  }
+  return out;
+}
+
+// The turn indicator is the circle right of the board, level with row 1.
+const DrawnCircle* LastIndicator(const FakeWindow& w) {
+  for (auto it = w.circles.rbegin(); it != w.circles.rend(); ++it) {
+    if (it->x == 300.0f && it->y == 45.0f) return &*it;
+  }
+  return nullptr;
+}
+
+void Prepare(Rig& rig, const Rows& rows, std::int16_t moveColor, std::int16_t mustPass, std::int16_t moveMade = 1) {
+  GameState& g = rig.g();
+  SetBoard(g, rows);
+  g.moveColor = moveColor;
+  g.mustPass = mustPass;
+  g.moveMade = moveMade;
+}
+
+// The first square in column-then-row order on which the side to move turns a disc, or (0, 0).
+std::pair<int, int> FirstLegal(const GameState& g) {
+  const std::int16_t me = Opposite(g.moveColor);
+  for (int c = 1; c <= 8; ++c) {
+    for (int r = 1; r <= 8; ++r) {
+      if (g.board[c][r] != EMPTY) continue;
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          if (dx == 0 && dy == 0) continue;
+          int x = c + dx;
+          int y = r + dy;
+          int between = 0;
+          while (x >= 1 && x <= 8 && y >= 1 && y <= 8 && g.board[x][y] == Opposite(me)) {
+            x += dx;
+            y += dy;
+            ++between;
+          }
+          if (between > 0 && x >= 1 && x <= 8 && y >= 1 && y <= 8 && g.board[x][y] == me) return {c, r};
+        }
+      }
+    }
+  }
+  return {0, 0};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Option buttons
+
+TEST(OptionButtons, SetTheFlagsAndKeepTheTwoComputerChoicesApart) {
+  struct Case {
+    const char* name;
+    std::vector<Control> clicks;
+    int first, second;
+    const char* selected;
+    std::vector<std::string> byTheGame;  // selections the game makes itself
+  };
+  using enum Control;
+  const Case cases[] = {
+      {"as the window opens", {}, 0, 1, "Option1 Option4", {}},
+      {"Player1 again", {Option1}, 0, 1, "Option1 Option4", {}},
+      {"Computer again in the second frame", {Option4}, 0, 1, "Option1 Option4", {}},
+      {"Computer first while Computer second", {Option2}, 1, 0, "Option2 Option3", {"Select Option3"}},
+      {"then Computer second again", {Option2, Option4}, 0, 1, "Option1 Option4", {"Select Option3", "Select Option1"}},
+      {"two people", {Option3}, 0, 0, "Option1 Option3", {}},
+      {"Computer first after Player2", {Option3, Option2}, 1, 0, "Option2 Option3", {}},
+      {"Player1 after Computer first", {Option2, Option1}, 0, 0, "Option1 Option3", {"Select Option3"}},
+      {"Player2 after Computer first", {Option2, Option3}, 1, 0, "Option2 Option3", {"Select Option3"}},
+      {"Computer second after two people", {Option3, Option4}, 0, 1, "Option1 Option4", {}},
+      {"Computer first twice", {Option2, Option2}, 1, 0, "Option2 Option3", {"Select Option3"}},
+  };
+  for (const bool inGame : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (inGame ? ", during a game" : ", before any game"));
+      Rig rig;
+      if (inGame) {
+        Start(rig);
+        ASSERT_FALSE(rig.w[Control::kaisi].enabled);
+      }
+      const std::size_t mark = rig.w.log.size();
+      for (Control click : c.clicks) {
+        if (inGame) rig.w[Control::kaisi].enabled = false;
+        Choose(rig, click);
+        EXPECT_TRUE(rig.w[Control::kaisi].enabled) << "after " << ControlName(click);
+        EXPECT_EQ(CheckInvariants(rig.g()), "");
+      }
+      EXPECT_EQ(rig.g().firstIsComputer, c.first);
+      EXPECT_EQ(rig.g().secondIsComputer, c.second);
+      EXPECT_EQ(Selected(rig.w), c.selected);
+      std::vector<std::string> selects;
+      for (std::size_t i = mark; i < rig.w.log.size(); ++i) {
+        if (rig.w.log[i].rfind("Select ", 0) == 0) selects.push_back(rig.w.log[i]);
+      }
+      EXPECT_THAT(selects, ElementsAreArray(c.byTheGame));
+      EXPECT_EQ(rig.w[Control::kaisi].enabled, !inGame || !c.clicks.empty());
+      // The choices change nothing on the board, and the game goes on.
+      EXPECT_EQ(BoardText(rig.g()), BoardText(StateFrom(kOpening)));
+      EXPECT_EQ(rig.g().playing, inGame ? 1 : 0);
+      EXPECT_EQ(rig.g().moveColor, BLACK);
+      EXPECT_FALSE(rig.w.PausePending());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Starting a game
+
+TEST(Start, ComputerFirstThinksThenOpensAtThreeFourAsWhite) {
+  Rig rig;
+  Choose(rig, Control::Option2);
+  const std::size_t mark = rig.w.log.size();
+  Start(rig);
+  GameState& g = rig.g();
+  EXPECT_EQ(g.playing, 1);
+  EXPECT_FALSE(rig.w[Control::kaisi].enabled);
+  // During the pause: the thinking notice, and still the opening position.
+  ASSERT_TRUE(rig.w.PausePending());
+  EXPECT_EQ(rig.w.pauseMs, 2000);
+  EXPECT_EQ(rig.w[Control::Label2].caption, "Computer思考中");
+  EXPECT_EQ(rig.w[Control::Label2].fontSize, 12);
+  EXPECT_EQ(BoardText(g), BoardText(StateFrom(kOpening)));
+  EXPECT_EQ(g.moveColor, BLACK);
+
+  ASSERT_TRUE(rig.w.RunPause());
+  EXPECT_EQ(BoardText(g),
+            "........\n"
+            "........\n"
+            "........\n"
+            "..WWW...\n"
+            "...WB...\n"
+            "........\n"
+            "........\n"
+            "........\n");
+  EXPECT_EQ(g.moveColor, WHITE);
+  EXPECT_EQ(g.mustPass, 0);
+  EXPECT_EQ(g.playing, 1);
+  EXPECT_THAT(Label2Since(rig.w, mark), ElementsAre("", "Computer思考中", "白は ( 3, 4)に"));
+  EXPECT_EQ(rig.w[Control::Label2].fontSize, 16);
+  EXPECT_EQ(rig.w[Control::Label2].back, Palette(14));
+  // The score line is written after the move, with the new totals.
+  const std::vector<std::string>& log = rig.w.log;
+  const auto announced = std::find(log.begin(), log.end(), "Caption Label2 '白は ( 3, 4)に'");
+  ASSERT_NE(announced, log.end());
+  EXPECT_NE(std::find(announced, log.end(), "Caption Label1 '白： 4 黒： 1'"), log.end());
+  EXPECT_EQ(rig.w[Control::Label1].caption, "白： 4 黒： 1");
+  EXPECT_EQ(rig.w[Control::te].caption, "後手");
+  ASSERT_NE(LastIndicator(rig.w), nullptr);
+  EXPECT_EQ(LastIndicator(rig.w)->fill, Palette(0));
+  EXPECT_EQ(rig.w.beeps, 0);
+  EXPECT_FALSE(rig.w.PausePending());
+  EXPECT_EQ(CheckInvariants(g), "");
+
+  // The person plays black and the computer answers.
+  rig.Press(3, 3);
+  EXPECT_EQ(g.board[3][3], BLACK);
+  EXPECT_TRUE(rig.w.PausePending());
+}
+
+TEST(Start, PersonFirstWaitsForThePersonsMove) {
+  Rig rig;
+  Start(rig);
+  GameState& g = rig.g();
+  EXPECT_EQ(g.playing, 1);
+  EXPECT_FALSE(rig.w[Control::kaisi].enabled);
+  EXPECT_FALSE(rig.w.PausePending());
+  EXPECT_EQ(rig.w.pausesStarted, 0);
+  EXPECT_EQ(BoardText(g), BoardText(StateFrom(kOpening)));
+  EXPECT_EQ(g.moveColor, BLACK);
+  EXPECT_EQ(g.mustPass, 0);
+  EXPECT_EQ(rig.w[Control::te].caption, "先手");
+  EXPECT_EQ(rig.w[Control::Label2].caption, "");
+  ASSERT_NE(LastIndicator(rig.w), nullptr);
+  EXPECT_EQ(LastIndicator(rig.w)->fill, Palette(15));
+
+  // The person's move as white, shown at once; then the computer thinks.
+  rig.Press(3, 4);
+  EXPECT_EQ(g.board[3][4], WHITE);
+  EXPECT_EQ(g.board[4][4], WHITE);
+  EXPECT_EQ(rig.w[Control::Label1].caption, "白： 4 黒： 1");
+  EXPECT_EQ(rig.w[Control::Label1].repaints, 1);
+  EXPECT_EQ(rig.w[Control::te].caption, "後手");
+  ASSERT_TRUE(rig.w.PausePending());
+  EXPECT_EQ(rig.w[Control::Label2].caption, "Computer思考中");
+  const GameState beforeAnswer = g;
+  ASSERT_TRUE(rig.w.RunPause());
+  // The computer answered as black, at the square it announced.
+  EXPECT_EQ(g.moveColor, BLACK);
+  int placed = 0;
+  for (int c = 1; c <= 8; ++c) {
+    for (int r = 1; r <= 8; ++r) {
+      if (beforeAnswer.board[c][r] != EMPTY || g.board[c][r] == EMPTY) continue;
+      ++placed;
+      EXPECT_EQ(g.board[c][r], BLACK);
+      EXPECT_EQ(rig.w[Control::Label2].caption, "黒は (" + NumberText(c) + "," + NumberText(r) + ")に");
+    }
+  }
+  EXPECT_EQ(placed, 1);
+  EXPECT_EQ(g.discCount[BLACK] + g.discCount[WHITE], 6);
+  EXPECT_EQ(g.mustPass, 0);
+  EXPECT_EQ(g.playing, 1);
+  EXPECT_EQ(CheckInvariants(g), "");
+}
+
+TEST(Start, KaisiDuringAGameStartsAgainWithTheChoicesNowSelected) {
+  struct Case {
+    const char* name;
+    std::vector<Control> before, during;
+    bool computerOpens, computerAnswers;
+  };
+  using enum Control;
+  const Case cases[] = {
+      {"person first, then Computer first", {}, {Option2}, true, true},
+      {"Computer first, then Computer second", {Option2}, {Option4}, false, true},
+      {"Computer first, then two people", {Option2}, {Option1}, false, false},
+      {"against the computer, then two people", {}, {Option3}, false, false},
+      {"two people, then Computer second", {Option3}, {Option4}, false, true},
+      {"two people, then Computer first", {Option3}, {Option2}, true, true},
+      {"nothing changed", {}, {}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GameState& g = rig.g();
+    for (Control click : c.before) Choose(rig, click);
+    Start(rig);
+    // Play into the game a little.
+    for (int i = 0; i < 3; ++i) {
+      rig.w.RunPause();
+      const auto [col, row] = FirstLegal(g);
+      ASSERT_NE(col, 0);
+      rig.Press(col, row);
+    }
+    rig.w.RunPause();
+    ASSERT_NE(BoardText(g), BoardText(StateFrom(kOpening)));
+
+    for (Control click : c.during) Choose(rig, click);
+    Start(rig);
+    EXPECT_EQ(BoardText(g), BoardText(StateFrom(kOpening)));
+    EXPECT_EQ(g.discCount[BLACK], 2);
+    EXPECT_EQ(g.discCount[WHITE], 2);
+    EXPECT_EQ(g.moveColor, BLACK);
+    EXPECT_EQ(g.mustPass, 0);
+    EXPECT_EQ(g.playing, 1);
+    EXPECT_FALSE(rig.w[Control::kaisi].enabled);
+    EXPECT_EQ(rig.w[Control::te].caption, "先手");
+    EXPECT_EQ(rig.w.PausePending(), c.computerOpens);
+    EXPECT_EQ(rig.w[Control::Label2].caption, c.computerOpens ? "Computer思考中" : "");
+    if (c.computerOpens) {
+      ASSERT_TRUE(rig.w.RunPause());
+      EXPECT_EQ(g.board[3][4], WHITE);
+      EXPECT_EQ(g.moveColor, WHITE);
+    }
+    const auto [col, row] = FirstLegal(g);
+    rig.Press(col, row);
+    EXPECT_NE(g.board[col][row], EMPTY);
+    EXPECT_EQ(rig.w.PausePending(), c.computerAnswers);
+    EXPECT_EQ(CheckInvariants(g), "");
+  }
+}
+
+TEST(Start, ChoicesChangedDuringAGameWaitForTheNextStart) {
+  {
+    SCOPED_TRACE("against the computer, Player2 chosen mid-game: the computer still answers");
+    Rig rig;
+    Start(rig);
+    rig.Press(3, 4);
+    ASSERT_TRUE(rig.w.RunPause());
+    Choose(rig, Control::Option3);
+    const auto [col, row] = FirstLegal(rig.g());
+    rig.Press(col, row);
+    EXPECT_TRUE(rig.w.PausePending());
+    EXPECT_EQ(rig.w[Control::Label2].caption, "Computer思考中");
+  }
+  {
+    SCOPED_TRACE("two people, Computer chosen mid-game: still no computer");
+    Rig rig;
+    Choose(rig, Control::Option3);
+    Start(rig);
+    rig.Press(3, 4);
+    Choose(rig, Control::Option4);
+    Choose(rig, Control::Option2);
+    rig.Press(3, 3);
+    EXPECT_EQ(rig.g().board[3][3], BLACK);
+    EXPECT_FALSE(rig.w.PausePending());
+    EXPECT_EQ(rig.w.pausesStarted, 0);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quitting
+
+TEST(Owari, EndsTheProgramAtAnyMoment) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> setUp;
+  };
+  const Case cases[] = {
+      {"before any game", [](Rig&) {}},
+      {"during a game", [](Rig& rig) { Start(rig); rig.Press(3, 4); rig.w.RunPause(); }},
+      {"after a game", [](Rig& rig) {
+         Start(rig);
+         Prepare(rig, {"BW......", "........", "........", "........", "........", "........", "........",
+                       "........"},
+                 BLACK, 1, 1);
+         rig.Press(1, 8);
+         rig.w.RunPause();
+         ASSERT_EQ(rig.g().playing, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    c.setUp(rig);
+    rig.form.Click(Control::owari);
+    EXPECT_EQ(rig.w.quits, 1);
+    EXPECT_FALSE(rig.w.PausePending());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Presses on the board
+
+TEST(Press, IgnoredWhileNoGameIsInProgress) {
+  Rig rig;
+  const std::size_t before = rig.w.log.size();
+  rig.Press(3, 4);
+  rig.Press(3, 4, 2);
+  rig.form.MouseDown(1, 0, 5, 5);
+  EXPECT_EQ(rig.w.log.size(), before);
+  EXPECT_EQ(BoardText(rig.g()), BoardText(StateFrom(kOpening)));
+  EXPECT_EQ(rig.g().moveColor, BLACK);
+  EXPECT_EQ(rig.g().playing, 0);
+}
+
+TEST(Press, ThatCannotBeAMoveChangesNothing) {
+  struct Case {
+    const char* name;
+    float x, y;
+    int button;
+    bool onAnEmptySquare;  // then the score line is rewritten and repainted before the take-back
+  };
+  const Case cases[] = {
+      {"number strip left of row 4", 15, C(4), 1, false},
+      {"number strip above column 3", C(3), 15, 1, false},
+      {"the corner of the two strips", 0, 0, 2, false},
+      {"first pixel right of the board", 270, C(4), 1, false},
+      {"far right of the board", 390, C(5), 4, false},
+      {"first pixel below the board", C(4), 270, 1, false},
+      {"far below the board", C(3), 321, 2, false},
+      {"black disc", C(4), C(4), 1, false},
+      {"white disc", C(5), C(4), 2, false},
+      {"empty corner far from the discs", C(1), C(1), 1, true},
+      {"empty square next to the discs that turns nothing", C(3), C(3), 2, true},
+      {"last pixel left of a square that would play", 89.99f, C(4), 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    Start(rig);
+    GameState& g = rig.g();
+    const std::size_t mark = rig.w.log.size();
+    rig.form.MouseDown(c.button, 0, c.x, c.y);
+    EXPECT_EQ(BoardText(g), BoardText(StateFrom(kOpening)));
+    EXPECT_EQ(g.moveColor, BLACK);
+    EXPECT_EQ(g.discCount[BLACK], 2);
+    EXPECT_EQ(g.discCount[WHITE], 2);
+    EXPECT_EQ(g.mustPass, 0);
+    EXPECT_EQ(g.playing, 1);
+    EXPECT_FALSE(rig.w.PausePending());
+    const std::vector<std::string> delta(rig.w.log.begin() + static_cast<std::ptrdiff_t>(mark), rig.w.log.end());
+    if (c.onAnEmptySquare) {
+      EXPECT_EQ(g.moveMade, 0);
+      EXPECT_THAT(delta, ElementsAre("Caption Label1 '白： 2 黒： 2'", "Repaint Label1"));
+    } else {
+      EXPECT_THAT(delta, IsEmpty());
+    }
+    EXPECT_EQ(CheckInvariants(g), "");
+    // The person can still play.
+    rig.Press(3, 4);
+    EXPECT_EQ(g.board[3][4], WHITE);
+  }
+}
+
+TEST(Press, AnyButtonPlaysAndTheSquareFollowsThePixel) {
+  struct Case {
+    const char* name;
+    int button, shift;
+    float x, y;
+    int col, row;
+  };
+  const Case cases[] = {
+      {"left button", 1, 0, C(3), C(4), 3, 4},
+      {"right button", 2, 0, C(4), C(3), 4, 3},
+      {"middle button with shift", 4, 1, C(6), C(5), 6, 5},
+      {"first pixel of the square", 1, 0, 90, 120, 3, 4},
+      {"last pixel of the square", 2, 0, 119.99f, 149.99f, 3, 4},
+      {"first pixel of the square below", 1, 2, 150, 180, 5, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    Start(rig);
+    GameState& g = rig.g();
+    rig.form.MouseDown(c.button, c.shift, c.x, c.y);
+    EXPECT_EQ(g.board[c.col][c.row], WHITE);
+    EXPECT_EQ(g.discCount[WHITE], 4);
+    EXPECT_EQ(g.discCount[BLACK], 1);
+    EXPECT_EQ(g.moveColor, WHITE);
+    EXPECT_EQ(rig.w[Control::Label1].caption, "白： 4 黒： 1");
+    EXPECT_EQ(rig.w[Control::Label1].repaints, 1);
+    EXPECT_EQ(rig.w[Control::te].caption, "後手");
+    ASSERT_NE(LastIndicator(rig.w), nullptr);
+    EXPECT_EQ(LastIndicator(rig.w)->fill, Palette(0));
+    EXPECT_TRUE(rig.w.PausePending());
+    EXPECT_EQ(CheckInvariants(g), "");
+  }
+}
+
+TEST(Press, DroppedPressStillRunsThePassAndEndChecks) {
+  // White to move has no square that turns a disc, but the flag says otherwise (nothing has
+  // checked yet): a press off the board finds out, and the next press is the pass.
+  const Rows rows = {"BW......", "........", "........", "........", "........", "........", "........", "........"};
+  {
+    SCOPED_TRACE("the last move turned discs: the game goes on");
+    Rig rig;
+    Start(rig);
+    Prepare(rig, rows, BLACK, 0, 1);
+    rig.form.MouseDown(1, 0, 300, 300);
+    EXPECT_EQ(rig.g().mustPass, 1);
+    EXPECT_EQ(rig.g().playing, 1);
+    rig.Press(6, 6);
+    EXPECT_EQ(rig.w[Control::Label2].caption, "Computer思考中");
+    EXPECT_EQ(rig.g().moveColor, WHITE);
+  }
+  {
+    SCOPED_TRACE("nothing turned last: neither side can go on, the game ends");
+    Rig rig;
+    Start(rig);
+    Prepare(rig, {"B......W", "........", "........", "........", "........", "........", "........", "........"},
+            BLACK, 0, 0);
+    rig.form.MouseDown(1, 0, 15, 15);
+    EXPECT_EQ(rig.g().mustPass, 1);
+    EXPECT_EQ(rig.g().playing, 0);
+    EXPECT_EQ(rig.w[Control::Label2].caption, "引き分け");
+  }
+}
+
+TEST(Press, WhenThePersonMustPassAnyPressIsThePass) {
+  const Rows whiteStuck = {"BW......", "........", "........", "........", "........", "........", "........", "........"};
+  const Rows blackStuck = {"WB......", "........", "........", "........", "........", "........", "........", "........"};
+  struct Case {
+    const char* name;
+    bool computerFirst;
+    const Rows* rows;
+    float x, y;
+    const char* notice;
+    int indicator;  // palette index of the side now to move, the computer
+    const char* result;
+  };
+  const Case cases[] = {
+      {"white on an empty square", false, &whiteStuck, C(5), C(5), "白はパス", 0, "黒の勝ち"},
+      {"white on the number strip", false, &whiteStuck, 10, C(2), "白はパス", 0, "黒の勝ち"},
+      {"white on an occupied square", false, &whiteStuck, C(2), C(1), "白はパス", 0, "黒の勝ち"},
+      {"white below the board", false, &whiteStuck, C(4), 300, "白はパス", 0, "黒の勝ち"},
+      {"black against the computer's white", true, &blackStuck, C(6), C(6), "黒はパス", 15, "白の勝ち"},
+      {"the square under the pointer is not looked at", false, &kOpening, C(3), C(4), "白はパス", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GameState& g = rig.g();
+    if (c.computerFirst) Choose(rig, Control::Option2);
+    Start(rig);
+    rig.w.RunPause();
+    const std::int16_t lastMover = c.computerFirst ? WHITE : BLACK;
+    Prepare(rig, *c.rows, lastMover, 1);
+    const std::string before = BoardText(g);
+    const std::string te = rig.w[Control::te].caption;
+    const std::size_t mark = rig.w.log.size();
+    const int beeps = rig.w.beeps;
+    rig.form.MouseDown(1, 0, c.x, c.y);
+
+    EXPECT_EQ(BoardText(g), before);
+    EXPECT_EQ(g.moveColor, Opposite(lastMover));
+    EXPECT_THAT(Label2Since(rig.w, mark), ElementsAre(c.notice, "Computer思考中"));
+    EXPECT_EQ(rig.w[Control::Label2].back, Palette(13));
+    ASSERT_NE(LastIndicator(rig.w), nullptr);
+    EXPECT_EQ(LastIndicator(rig.w)->fill, Palette(c.indicator));
+    EXPECT_EQ(rig.w[Control::te].caption, te);
+    EXPECT_EQ(rig.w.beeps, beeps);
+    ASSERT_TRUE(rig.w.PausePending());
+
+    ASSERT_TRUE(rig.w.RunPause());
+    EXPECT_EQ(g.moveColor, lastMover);
+    EXPECT_EQ(g.moveMade, 1);
+    if (c.result != nullptr) {
+      EXPECT_EQ(g.playing, 0);
+      EXPECT_EQ(rig.w[Control::Label2].caption, c.result);
+      EXPECT_TRUE(rig.w[Control::kaisi].enabled);
+    }
+    EXPECT_EQ(CheckInvariants(g), "");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The end of a game, against the computer and between two people
+
+namespace {
+
+struct Step {
+  float x, y;
+  std::vector<std::string> status;  // status line texts written during the press and its pause
+  int playing;
+  const char* te;
+};
+
+struct Ending {
+  const char* name;
+  bool twoPeople;
+  Rows rows;
+  std::int16_t moveColor;  // the side that moved last
+  std::int16_t mustPass;
+  std::vector<Step> steps;
+  int white, black;
+  int beeps;
+};
+
+void PlayEnding(const Ending& e) {
+  Rig rig;
+  GameState& g = rig.g();
+  if (e.twoPeople) Choose(rig, Control::Option3);
+  Start(rig);
+  Prepare(rig, e.rows, e.moveColor, e.mustPass);
+  for (std::size_t i = 0; i < e.steps.size(); ++i) {
+    const Step& s = e.steps[i];
+    SCOPED_TRACE("press " + std::to_string(i + 1));
+    ASSERT_EQ(g.playing, 1);
+    const std::size_t mark = rig.w.log.size();
+    rig.form.MouseDown(1, 0, s.x, s.y);
+    while (rig.w.PausePending()) rig.w.RunPause();
+    EXPECT_THAT(Label2Since(rig.w, mark), ElementsAreArray(s.status));
+    EXPECT_EQ(g.playing, s.playing);
+    EXPECT_EQ(rig.w[Control::te].caption, s.te);
+    ASSERT_NE(LastIndicator(rig.w), nullptr);
+    EXPECT_EQ(LastIndicator(rig.w)->fill, Palette(16 - g.moveColor));
+    EXPECT_EQ(CheckInvariants(g), "");
+  }
+  EXPECT_EQ(g.playing, 0);
+  EXPECT_EQ(g.discCount[WHITE], e.white);
+  EXPECT_EQ(g.discCount[BLACK], e.black);
+  EXPECT_EQ(rig.w[Control::Label2].back, Palette(11));
+  EXPECT_TRUE(rig.w[Control::kaisi].enabled);
+  EXPECT_EQ(rig.w.beeps, e.beeps);
+  if (e.twoPeople) {
+    EXPECT_EQ(rig.w.pausesStarted, 0);
+  }
+
+  // After the end, presses change nothing until a new game starts.
+  const std::string board = BoardText(g);
+  const std::size_t logSize = rig.w.log.size();
+  const auto [col, row] = FirstLegal(g);
+  if (col != 0) rig.Press(col, row);
+  rig.Press(1, 1, 2);
+  rig.form.MouseDown(1, 0, 15, 15);
+  rig.form.MouseDown(1, 0, 300, 300);
+  EXPECT_EQ(rig.w.log.size(), logSize);
+  EXPECT_EQ(BoardText(g), board);
+  EXPECT_FALSE(rig.w.PausePending());
+}
+
+// Two empty squares: white's move leaves the last one to the computer.
+const Rows kTwoEmpty = {"..BWWWWW", "WBBBBBBB", "BBBBBBBB", "BBBBBBBB",
+                        "BBBBBBBB", "BBBBBBBB", "BBBBBBBB", "BBBBBBBB"};
+// One empty square, (1, 1): only black turns a disc there.
+const Rows kOneEmptyBlacks = {".WBBBBBB", "BBWWWWWW", "BWBWWWWW", "BWWBWWWW",
+                              "BWWWBWWW", "BWWWWBWW", "BWWWWWBW", "BWWWWWWB"};
+const Rows kOneEmptyWhites = {".BWWWWWW", "BBBBBBBB", "BBBBBBBB", "BBBBBBBB",
+                              "BBBBBBBB", "BBBBBBBB", "BBBBBBBB", "BBBBBBBB"};
+
+}  // namespace
+
+TEST(GameEnd, TheFiveWaysAgainstTheComputer) {
+  const Ending endings[] = {
+      {"the person's move fills the board", false, kOneEmptyWhites, BLACK, 0,
+       {{C(1), C(1), {"黒の勝ち"}, 0, "後手"}}, 8, 56, 0},
+      {"the computer's move fills the board", false, kTwoEmpty, BLACK, 0,
+       {{C(2), C(1), {"Computer思考中", "黒は ( 1, 1)に", "黒の勝ち"}, 0, "先手"}}, 7, 57, 0},
+      {"the computer's move wipes out white", false,
+       {"........", "........", "........", "B.BW....", "........", "........", "........", "........"}, BLACK, 0,
+       {{C(2), C(4), {"Computer思考中", "黒は ( 5, 4)に", "黒の勝ち"}, 0, "先手"}}, 0, 5, 0},
+      {"after the person's move neither side can move", false,
+       {".BW.....", "........", "........", "........", "........", "........", "........", ".......B"}, BLACK, 0,
+       {{C(1), C(1), {"Computer思考中", "黒はパス", "白の勝ち"}, 0, "後手"}}, 3, 1, 3},
+      {"after the computer's move neither side can move", false,
+       {"BWB.....", "........", "........", "........", "........", "........", "........", ".......W"}, BLACK, 0,
+       {{C(4), C(1), {"Computer思考中", "黒は ( 5, 1)に"}, 1, "先手"},
+        {C(7), C(7), {"白はパス", "Computer思考中", "黒はパス", "黒の勝ち"}, 0, "先手"}},
+       1, 5, 3},
+      {"the person passes and the computer's answer fills the board", false, kOneEmptyBlacks, BLACK, 1,
+       {{300, 15, {"白はパス", "Computer思考中", "黒は ( 1, 1)に", "白の勝ち"}, 0, "先手"}}, 42, 22, 0},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    PlayEnding(e);
+  }
+}
+
+TEST(GameEnd, TwoPeople) {
+  const Ending endings[] = {
+      {"black's move fills the board", true, kOneEmptyBlacks, WHITE, 0, {{C(1), C(1), {"白の勝ち"}, 0, "先手"}}, 42, 22,
+       0},
+      {"white's move fills the board", true, kOneEmptyWhites, BLACK, 0, {{C(1), C(1), {"黒の勝ち"}, 0, "後手"}}, 8, 56,
+       0},
+      {"black wipes out white", true,
+       {"........", "........", "........", "BWWW....", "........", "........", "........", "........"}, WHITE, 0,
+       {{C(5), C(4), {"黒の勝ち"}, 0, "先手"}}, 0, 5, 0},
+      {"neither can move after white's move: black's pass ends the game", true,
+       {".BW.....", "........", "........", "........", "........", "........", "........", ".......B"}, BLACK, 0,
+       {{C(1), C(1), {}, 1, "後手"}, {C(6), C(6), {"黒はパス", "白の勝ち"}, 0, "先手"}}, 3, 1, 0},
+      {"neither can move and white must pass: the game ends at that press", true,
+       {"B......W", "........", "........", "........", "........", "........", "........", "........"}, BLACK, 1,
+       {{15, 15, {"白はパス", "引き分け"}, 0, "後手"}}, 1, 1, 0},
+      {"white passes, then black plays on and wipes out white", true,
+       {"BW......", "........", "........", "........", "........", "........", "........", "........"}, BLACK, 1,
+       {{C(5), C(5), {"白はパス"}, 1, "後手"}, {C(3), C(1), {"黒の勝ち"}, 0, "先手"}}, 0, 3, 0},
+  };
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    PlayEnding(e);
+  }
+}
+
+TEST(TwoPeople, TakeTurnsFromTheOpeningWithoutTheComputer) {
+  Rig rig;
+  GameState& g = rig.g();
+  Choose(rig, Control::Option3);
+  Start(rig);
+  EXPECT_FALSE(rig.w.PausePending());
+  rig.Press(3, 4);
+  EXPECT_EQ(g.board[3][4], WHITE);
+  EXPECT_EQ(g.moveColor, WHITE);
+  EXPECT_EQ(rig.w[Control::te].caption, "後手");
+  EXPECT_EQ(LastIndicator(rig.w)->fill, Palette(0));
+  EXPECT_FALSE(rig.w.PausePending());
+  // A press that turns nothing leaves black to move.
+  rig.Press(1, 1);
+  EXPECT_EQ(g.moveColor, WHITE);
+  rig.Press(3, 3, 2);
+  EXPECT_EQ(g.board[3][3], BLACK);
+  EXPECT_EQ(g.board[4][4], BLACK);
+  EXPECT_EQ(g.moveColor, BLACK);
+  EXPECT_EQ(rig.w[Control::te].caption, "先手");
+  EXPECT_EQ(LastIndicator(rig.w)->fill, Palette(15));
+  EXPECT_EQ(rig.w[Control::Label1].caption, "白： 3 黒： 3");
+  EXPECT_EQ(rig.w[Control::Label2].caption, "");
+  EXPECT_EQ(rig.w.pausesStarted, 0);
+  EXPECT_EQ(CheckInvariants(g), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events while the computer thinks
+
+TEST(Pause, PressesDuringThePauseChangeNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&)> intoThePause;
+  };
+  const Case cases[] = {
+      {"after the person's move", [](Rig& rig) {
+         Start(rig);
+         rig.Press(3, 4);
+       }},
+      {"after the person's pass, the pass flag still set", [](Rig& rig) {
+         Start(rig);
+         Prepare(rig, {"BW......", "........", "........", "........", "........", "........", "........",
+                       "........"},
+                 BLACK, 1);
+         rig.Press(8, 8);
+       }},
+      {"the computer's opening move", [](Rig& rig) {
+         Choose(rig, Control::Option2);
+         Start(rig);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig pressed;
+    Rig quiet;
+    c.intoThePause(pressed);
+    c.intoThePause(quiet);
+    ASSERT_TRUE(pressed.w.PausePending());
+    const GameState before = pressed.g();
+    const std::size_t logSize = pressed.w.log.size();
+    // Squares good for either colour, an occupied one, the strips and outside the board.
+    for (int c2 = 1; c2 <= 8; ++c2) {
+      for (int r = 1; r <= 8; ++r) pressed.Press(c2, r, 1 + (c2 + r) % 3);
+    }
+    pressed.form.MouseDown(1, 0, 15, 15);
+    pressed.form.MouseDown(2, 0, 300, 100);
+    EXPECT_EQ(pressed.w.log.size(), logSize);
+    EXPECT_EQ(BoardText(pressed.g()), BoardText(before));
+    EXPECT_EQ(pressed.g().moveColor, before.moveColor);
+    EXPECT_EQ(pressed.g().mustPass, before.mustPass);
+    EXPECT_EQ(pressed.g().discCount[BLACK], before.discCount[BLACK]);
+    EXPECT_EQ(pressed.g().discCount[WHITE], before.discCount[WHITE]);
+    ASSERT_TRUE(pressed.w.PausePending());
+
+    // The computer's move then lands just as it would have without the presses.
+    pressed.w.RunPause();
+    quiet.w.RunPause();
+    EXPECT_EQ(pressed.w.log, quiet.w.log);
+    EXPECT_EQ(BoardText(pressed.g()), BoardText(quiet.g()));
+    EXPECT_EQ(pressed.g().moveColor, quiet.g().moveColor);
+    EXPECT_EQ(pressed.g().mustPass, quiet.g().mustPass);
+    EXPECT_EQ(pressed.g().playing, quiet.g().playing);
+    EXPECT_EQ(CheckInvariants(pressed.g()), "");
+  }
+}
+
+TEST(Pause, OptionButtonsWorkAndLeaveTheMoveAlone) {
+  Rig rig;
+  Rig quiet;
+  for (Rig* r : {&rig, &quiet}) {
+    Start(*r);
+    r->Press(3, 4);
+  }
+  rig.w[Control::kaisi].enabled = false;
+  Choose(rig, Control::Option2);
+  EXPECT_EQ(rig.g().firstIsComputer, 1);
+  EXPECT_EQ(rig.g().secondIsComputer, 0);
+  EXPECT_EQ(Selected(rig.w), "Option2 Option3");
+  EXPECT_TRUE(rig.w[Control::kaisi].enabled);
+  EXPECT_TRUE(rig.w.PausePending());
+  rig.w.RunPause();
+  quiet.w.RunPause();
+  EXPECT_EQ(BoardText(rig.g()), BoardText(quiet.g()));
+  EXPECT_EQ(rig.w[Control::Label2].caption, quiet.w[Control::Label2].caption);
+  EXPECT_EQ(rig.g().moveColor, BLACK);
+  EXPECT_EQ(rig.g().playing, 1);
+}
+
+TEST(Pause, KaisiCancelsThePendingMoveAndStartsACleanGame) {
+  struct Case {
+    const char* name;
+    std::vector<Control> before, during;
+    bool newGameOpensWithTheComputer;
+  };
+  using enum Control;
+  const Case cases[] = {
+      {"pause after the person's move, person first again", {}, {}, false},
+      {"pause after the person's move, now Computer first", {}, {Option2}, true},
+      {"pause after the person's move, now two people", {}, {Option3}, false},
+      {"the computer's opening pause, Computer first again", {Option2}, {}, true},
+      {"the computer's opening pause, now Computer second", {Option2}, {Option4}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GameState& g = rig.g();
+    for (Control click : c.before) Choose(rig, click);
+    Start(rig);
+    if (!rig.w.PausePending()) rig.Press(3, 4);
+    ASSERT_TRUE(rig.w.PausePending());
+    for (Control click : c.during) Choose(rig, click);
+
+    Start(rig);
+    EXPECT_EQ(rig.w.pausesCancelled, 1);
+    EXPECT_EQ(BoardText(g), BoardText(StateFrom(kOpening)));
+    EXPECT_EQ(g.moveColor, BLACK);
+    EXPECT_EQ(g.mustPass, 0);
+    EXPECT_EQ(g.playing, 1);
+    EXPECT_FALSE(rig.w[Control::kaisi].enabled);
+    EXPECT_EQ(rig.w.PausePending(), c.newGameOpensWithTheComputer);
+    if (c.newGameOpensWithTheComputer) {
+      EXPECT_EQ(rig.w[Control::Label2].caption, "Computer思考中");
+      // Only the new game's own opening move lands, once.
+      ASSERT_TRUE(rig.w.RunPause());
+      EXPECT_EQ(BoardText(g),
+                "........\n"
+                "........\n"
+                "........\n"
+                "..WWW...\n"
+                "...WB...\n"
+                "........\n"
+                "........\n"
+                "........\n");
+      EXPECT_EQ(rig.w[Control::Label2].caption, "白は ( 3, 4)に");
+      EXPECT_EQ(rig.w[Control::Label1].caption, "白： 4 黒： 1");
+      EXPECT_EQ(g.moveColor, WHITE);
+    } else {
+      EXPECT_EQ(rig.w[Control::Label2].caption, "");
+      // Not left at the thinking notice's small size.
+      EXPECT_EQ(rig.w[Control::Label2].fontSize, 16);
+    }
+    EXPECT_FALSE(rig.w.RunPause());
+    EXPECT_EQ(g.playing, 1);
+    EXPECT_EQ(CheckInvariants(g), "");
+    // The new game takes presses.
+    const auto [col, row] = FirstLegal(g);
+    rig.Press(col, row);
+    EXPECT_NE(g.board[col][row], EMPTY);
+  }
+}
+
+TEST(Pause, OwariQuitsAndCancelsThePendingMove) {
+  Rig rig;
+  Start(rig);
+  rig.Press(3, 4);
+  ASSERT_TRUE(rig.w.PausePending());
+  const std::string board = BoardText(rig.g());
+  rig.form.Click(Control::owari);
+  EXPECT_EQ(rig.w.quits, 1);
+  EXPECT_EQ(rig.w.pausesCancelled, 1);
+  EXPECT_FALSE(rig.w.PausePending());
+  EXPECT_FALSE(rig.w.RunPause());
+  EXPECT_EQ(BoardText(rig.g()), board);
+  EXPECT_EQ(rig.g().moveColor, WHITE);
+}

@@ -100,6 +100,8 @@ void Form1::StartGame() {
   if (thinking_) {
     w_.CancelPause();
     thinking_ = false;
+    // The status line goes back to the size the computer's move would have left it at.
+    w_.SetFontSize(Control::Label2, 16);
   }
   NewGame();
   g_.playing = 1;

@@ -1,1 +1,778 @@
+// The game as a player meets it: the built program on an X server of its own, driven by real
+// pointer events, and checked from screenshots of its window. Every game played here is also
+// played on a mirror, Form1 on the recording fake with the same presses, which tells the test
+// which squares are legal and what the window must show after each step.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "computer/computer.h"
+#include "rules/rules.h"
+#include "tests/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// ---------------------------------------------------------------------------------------------
+// Processes
+
+struct Redirect {
+  int from;
+  int to;
+};
+
+// Starts `argv` (looked up in PATH) with `env` as its environment, or this process's when empty.
+// Its standard error goes to /dev/null when `quiet`.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::vector<Redirect>& redirects, bool quiet) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // In the child only async-signal-safe calls until exec.
+  for (const Redirect& r : redirects) {
+    if (r.from == r.to) {
+      fcntl(r.from, F_SETFD, 0);
+    } else {
+      dup2(r.from, r.to);
+    }
+  }
+  if (quiet) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+  }
+  if (env.empty()) {
+    execvp(args[0], args.data());
+  } else {
+    execvpe(args[0], args.data(), envp.data());
+  }
+  _exit(127);
+}
+
+struct RunResult {
+  int status = -1;  // the exit status, or -1 when the command did not exit normally
+  std::string out;
+};
+
+// Runs a command to its end (at most 10 seconds) and collects its standard output.
+RunResult RunTool(std::vector<std::string> argv) {
+  argv.insert(argv.begin(), {"timeout", "10"});
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return {};
+  const pid_t pid = Spawn(argv, {}, {{fds[1], 1}}, true);
+  close(fds[1]);
+  RunResult result;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n > 0) {
+      result.out.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(fds[0]);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  return result;
+}
+
+// Waits up to `limit` for `pid` to end; its wait status, or nothing when it still runs.
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0 && errno != EINTR) return -1;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
+// Ends a child and reaps it: a polite signal first, then a hard one.
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (!WaitForExit(pid, 3s)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  pid = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Screenshots
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+
+  Rgb At(int x, int y) const {
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+  // The most frequent colour in a rectangle: a control's background under its text.
+  Rgb Mode(int left, int top, int w, int h) const {
+    std::map<std::uint32_t, int> counts;
+    for (int y = top; y < top + h; ++y) {
+      for (int x = left; x < left + w; ++x) {
+        const Rgb c = At(x, y);
+        ++counts[static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b)];
+      }
+    }
+    std::uint32_t best = 0;
+    int most = -1;
+    for (const auto& [colour, n] : counts) {
+      if (n > most) {
+        most = n;
+        best = colour;
+      }
+    }
+    return {static_cast<std::uint8_t>(best >> 16), static_cast<std::uint8_t>(best >> 8),
+            static_cast<std::uint8_t>(best)};
+  }
+};
+
+// A binary PPM (P6) with 8 or 16 bits a sample.
+std::optional<Image> ParsePpm(const std::string& data) {
+  std::size_t pos = 0;
+  auto token = [&]() -> std::string {
+    for (;;) {
+      while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+      if (pos < data.size() && data[pos] == '#') {
+        while (pos < data.size() && data[pos] != '\n') ++pos;
+        continue;
+      }
+      break;
+    }
+    const std::size_t start = pos;
+    while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+    return data.substr(start, pos - start);
+  };
+  if (token() != "P6") return std::nullopt;
+  Image image;
+  int maxval = 0;
+  try {
+    image.width = std::stoi(token());
+    image.height = std::stoi(token());
+    maxval = std::stoi(token());
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  ++pos;  // the single blank after the header
+  const int bytes = maxval > 255 ? 2 : 1;
+  const std::size_t samples = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3;
+  if (image.width <= 0 || image.height <= 0 || data.size() < pos + samples * static_cast<std::size_t>(bytes)) {
+    return std::nullopt;
+  }
+  image.rgb.resize(samples);
+  for (std::size_t i = 0; i < samples; ++i) {
+    image.rgb[i] = static_cast<std::uint8_t>(data[pos + i * static_cast<std::size_t>(bytes)]);
+  }
+  return image;
+}
+
+bool Near(Rgb a, Rgb b, int tolerance = 24) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Describe(Rgb c) {
+  return "RGB(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's layout at 96 dots per inch (cellSize 30).
+
+constexpr int kCell = 30;
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kGreen = Palette(2);
+constexpr Rgb kLightCyan{0, 255, 255};
+constexpr Rgb kLightMagenta{255, 0, 255};
+constexpr Rgb kWindowBack{192, 192, 0};
+
+int Centre(int square) { return kCell * square + kCell / 2; }
+
+struct Rect {
+  int left, top, width, height;
+  int CentreX() const { return left + width / 2; }
+  int CentreY() const { return top + height / 2; }
+};
+
+constexpr Rect kStatusLine{152, 285, 121, 25};
+constexpr Rect kScoreLine{16, 285, 121, 25};
+constexpr Rect kFrame1{285, 88, 97, 73};
+constexpr Rect kFrame2{285, 176, 97, 73};
+constexpr int kIndicatorX = 300;
+constexpr int kIndicatorY = 45;
+
+// Where a player clicks a control: the middle of a button, the round mark of an option button.
+std::pair<int, int> SpotOf(Control c) {
+  switch (c) {
+    case Control::kaisi:
+      return {285 + 48, 255 + 12};
+    case Control::owari:
+      return {285 + 48, 285 + 12};
+    case Control::Option1:
+      return {kFrame1.left + 8 + 12, kFrame1.top + 24 + 11};
+    case Control::Option2:
+      return {kFrame1.left + 8 + 12, kFrame1.top + 48 + 11};
+    case Control::Option3:
+      return {kFrame2.left + 8 + 12, kFrame2.top + 24 + 11};
+    case Control::Option4:
+      return {kFrame2.left + 8 + 12, kFrame2.top + 48 + 11};
+    default:
+      return {0, 0};
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the window shows, as far as the game is concerned: the 64 squares, the turn indicator and
+// the status line's background.
+
+struct View {
+  std::string board;  // eight lines of '.', 'B', 'W' ('?' for anything else)
+  char indicator = '?';
+  Rgb status{};
+};
+
+char DiscAt(Rgb c) {
+  if (Near(c, kGreen)) return '.';
+  if (Near(c, kBlack)) return 'B';
+  if (Near(c, kWhite)) return 'W';
+  return '?';
+}
+
+View Seen(const Image& shot) {
+  View v;
+  for (int r = 1; r <= 8; ++r) {
+    for (int c = 1; c <= 8; ++c) v.board += DiscAt(shot.At(Centre(c), Centre(r)));
+    v.board += '\n';
+  }
+  const char indicator = DiscAt(shot.At(kIndicatorX, kIndicatorY));
+  v.indicator = indicator == 'B' || indicator == 'W' ? indicator : '?';
+  v.status = shot.Mode(kStatusLine.left + 1, kStatusLine.top + 1, kStatusLine.width - 2, kStatusLine.height - 2);
+  return v;
+}
+
+// What the mirror says the window must show.
+View Expected(Rig& mirror) {
+  View v;
+  v.board = BoardText(mirror.g());
+  const float at = static_cast<float>(kIndicatorX);
+  for (const DrawnCircle& circle : mirror.w.circles) {
+    if (circle.x == at && circle.y == static_cast<float>(kIndicatorY)) v.indicator = DiscAt(circle.fill);
+  }
+  v.status = mirror.w[Control::Label2].back;
+  return v;
+}
+
+bool Same(const View& a, const View& b) {
+  return a.board == b.board && a.indicator == b.indicator && Near(a.status, b.status, 8);
+}
+
+std::string Describe(const View& v) {
+  return v.board + "turn indicator " + v.indicator + ", status line " + Describe(v.status) + "\n";
+}
+
+// A board as BoardText writes it.
+std::string Board(const Rows& rows) { return BoardText(StateFrom(rows)); }
+
+std::string Opening() {
+  return Board({"........", "........", "........", "...BW...", "...WB...", "........", "........", "........"});
+}
+
+// The squares that turn at least one disc for `color`, in the order a player reads the board.
+std::vector<std::pair<int, int>> LegalSquares(const GameState& state, std::int16_t color) {
+  std::vector<std::pair<int, int>> squares;
+  for (int r = 1; r <= 8; ++r) {
+    for (int c = 1; c <= 8; ++c) {
+      if (state.board[c][r] != EMPTY) continue;
+      GameState trial = state;
+      trial.col = static_cast<std::int16_t>(c);
+      trial.row = static_cast<std::int16_t>(r);
+      trial.board[c][r] = color;
+      trial.flipCount = 0;
+      ForEachDirection(trial, [&] { CountRay(trial, trial.col, trial.row, trial.dirX, trial.dirY); });
+      if (trial.flipCount > 0) squares.emplace_back(c, r);
+    }
+  }
+  return squares;
+}
+
+std::int16_t SideToMove(const GameState& g) { return Opposite(g.moveColor); }
+
+// ---------------------------------------------------------------------------------------------
+// One X server, one game process and its window per test.
+
+class GameWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartServer();
+    if (HasFatalFailure()) return;
+    StartGame();
+    if (HasFatalFailure()) return;
+    mirror_.emplace();
+  }
+
+  void TearDown() override {
+    Stop(game_);
+    Stop(server_);
+    if (!runtimeDir_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(runtimeDir_, ignored);
+    }
+    unsetenv("DISPLAY");
+  }
+
+  // Xvfb picks a free display itself and writes its number to the descriptor it was given once
+  // it accepts clients.
+  void StartServer() {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    constexpr int kDisplayFd = 3;
+    std::vector<Redirect> redirects{{fds[1], kDisplayFd}};
+    server_ =
+        Spawn({"Xvfb", "-displayfd", std::to_string(kDisplayFd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+              redirects, true);
+    close(fds[1]);
+    ASSERT_GT(server_, 0);
+    std::string number;
+    const auto deadline = Clock::now() + 15s;
+    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[32];
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      number.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fds[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "Xvfb did not report its display";
+    display_ = ":";
+    display_.append(number, 0, number.find('\n'));
+    // xdotool and import talk to this server.
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+
+  // The program started as a player's desktop would start it, with a Japanese-capable locale and
+  // a runtime directory of its own.
+  void StartGame() {
+    std::string dir = (std::filesystem::temp_directory_path() / "zaruki-e2e-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    runtimeDir_ = dir;
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XDG_RUNTIME_DIR" ||
+          name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0) {
+        continue;
+      }
+      env.push_back(entry);
+    }
+    env.push_back("LANG=C.UTF-8");
+    env.push_back("DISPLAY=" + display_);
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+    game_ = Spawn({ZARUKI_BINARY}, env, {}, false);
+    ASSERT_GT(game_, 0);
+    const RunResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "ザルキＧａｍｅ"});
+    ASSERT_EQ(found.status, 0) << "no window captioned ザルキＧａｍｅ appeared";
+    window_ = found.out.substr(0, found.out.find('\n'));
+    ASSERT_FALSE(window_.empty());
+  }
+
+  std::optional<Image> Shot() const {
+    const RunResult r = RunTool({"import", "-window", window_, "-depth", "8", "ppm:-"});
+    if (r.status != 0) return std::nullopt;
+    return ParsePpm(r.out);
+  }
+
+  // The first screenshot that can be read; fails the test when none comes.
+  Image ShotNow() {
+    const auto deadline = Clock::now() + 10s;
+    while (Clock::now() < deadline) {
+      if (auto shot = Shot()) return *shot;
+      std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "no screenshot of the window";
+    return {};
+  }
+
+  void ClickAt(int x, int y, int button = 1) {
+    const RunResult r = RunTool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y),
+                                 "click", std::to_string(button)});
+    EXPECT_EQ(r.status, 0) << "xdotool could not click at " << x << ", " << y;
+  }
+
+  // The same step in the window and on the mirror.
+  void Click(Control c) {
+    const auto [x, y] = SpotOf(c);
+    ClickAt(x, y);
+    mirror_->form.Click(c);
+  }
+  // xdotool's button 3 is the right button; the mirror gets the game's own number for it.
+  void Press(int c, int r, int xButton = 1) {
+    ClickAt(Centre(c), Centre(r), xButton);
+    mirror_->Press(c, r, xButton == 3 ? 2 : xButton);
+  }
+
+  // Polls screenshots until the window shows `want`.
+  ::testing::AssertionResult Shows(const View& want, std::chrono::milliseconds limit = 6s) {
+    const auto deadline = Clock::now() + limit;
+    View last;
+    bool any = false;
+    std::optional<Image> lastShot;
+    while (Clock::now() < deadline) {
+      if (auto shot = Shot()) {
+        last = Seen(*shot);
+        any = true;
+        if (Same(last, want)) return ::testing::AssertionSuccess();
+        lastShot = std::move(shot);
+      }
+      std::this_thread::sleep_for(30ms);
+    }
+    if (lastShot) Keep(*lastShot);
+    return ::testing::AssertionFailure() << "expected:\n"
+                                         << Describe(want) << "seen:\n"
+                                         << (any ? Describe(last) : std::string("no screenshot\n"));
+  }
+  ::testing::AssertionResult ShowsMirror(std::chrono::milliseconds limit = 6s) {
+    return Shows(Expected(*mirror_), limit);
+  }
+
+  // A failed comparison leaves its last screenshot in the working directory, for a look.
+  static void Keep(const Image& shot) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::ofstream out(std::string("e2e-failure-") + info->name() + ".ppm", std::ios::binary);
+    out << "P6\n" << shot.width << ' ' << shot.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+  }
+
+  // The person's first legal square in reading order.
+  std::pair<int, int> FirstLegal() {
+    const auto squares = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+    EXPECT_FALSE(squares.empty());
+    return squares.empty() ? std::pair{0, 0} : squares.front();
+  }
+
+  // Starts a game against the computer and makes the person's first move; returns when the
+  // window shows that move with the computer thinking, and the time of the press.
+  Clock::time_point StartAndMove() {
+    Click(Control::kaisi);
+    EXPECT_TRUE(ShowsMirror());
+    const auto [c, r] = FirstLegal();
+    const auto pressed = Clock::now();
+    Press(c, r);
+    EXPECT_TRUE(mirror_->w.PausePending());
+    EXPECT_TRUE(ShowsMirror());
+    return pressed;
+  }
+
+  std::string display_;
+  std::string runtimeDir_;
+  std::string window_;
+  pid_t server_ = -1;
+  pid_t game_ = -1;
+  std::optional<Rig> mirror_;
+};
+
+View OpeningView() { return {Opening(), 'W', kYellow}; }
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(GameWindow, OpensWithTheOpeningPosition) {
+  ASSERT_TRUE(Shows(OpeningView()));
+  const Image shot = ShotNow();
+  ASSERT_EQ(shot.width, 398);
+  ASSERT_EQ(shot.height, 322);
+
+  const View seen = Seen(shot);
+  EXPECT_EQ(seen.board, Opening());
+  EXPECT_EQ(seen.board, BoardText(mirror_->g()));
+  EXPECT_EQ(seen.indicator, 'W');
+  EXPECT_TRUE(Near(shot.At(kIndicatorX, kIndicatorY), kWhite, 0)) << Describe(shot.At(kIndicatorX, kIndicatorY));
+  EXPECT_TRUE(Near(shot.At(Centre(4), Centre(4)), kBlack, 0));
+  EXPECT_TRUE(Near(shot.At(Centre(5), Centre(5)), kBlack, 0));
+  EXPECT_TRUE(Near(shot.At(Centre(4), Centre(5)), kWhite, 0));
+  EXPECT_TRUE(Near(shot.At(Centre(5), Centre(4)), kWhite, 0));
+  EXPECT_TRUE(Near(shot.At(Centre(1), Centre(1)), kGreen, 0)) << Describe(shot.At(Centre(1), Centre(1)));
+
+  struct Area {
+    const char* name;
+    Rect rect;
+    Rgb colour;
+  };
+  const Area areas[] = {
+      {"status line", kStatusLine, kYellow},
+      {"score line", kScoreLine, kYellow},
+      {"first player's frame", kFrame1, kWhite},
+      {"second player's frame", kFrame2, kBlack},
+      {"window below the board", {5, 275, 140, 8}, kWindowBack},
+  };
+  for (const Area& a : areas) {
+    SCOPED_TRACE(a.name);
+    const Rgb mode = shot.Mode(a.rect.left + 1, a.rect.top + 1, a.rect.width - 2, a.rect.height - 2);
+    EXPECT_TRUE(Near(mode, a.colour, 0)) << Describe(mode);
+  }
+
+  // The black grid between the squares: a line crosses the middle of each row at x = 30 * i.
+  for (int i = 1; i <= 9; ++i) {
+    SCOPED_TRACE("grid line " + std::to_string(i));
+    bool line = false;
+    for (int x = kCell * i - 1; x <= kCell * i + 1; ++x) line = line || Near(shot.At(x, Centre(3)), kBlack, 40);
+    EXPECT_TRUE(line);
+  }
+}
+
+TEST_F(GameWindow, PressesBeforeTheStartChangeNothing) {
+  // (3, 4) and (5, 3) would be legal for white once a game runs.
+  Press(3, 4);
+  Press(5, 3, 3);
+  std::this_thread::sleep_for(400ms);
+  EXPECT_TRUE(Shows(OpeningView(), 1s));
+  EXPECT_EQ(BoardText(mirror_->g()), Opening());
+}
+
+// Against the computer to the end: each press of the person and each answer of the computer is
+// compared with the mirror, square by square.
+TEST_F(GameWindow, WholeGameAgainstTheComputer) {
+  Click(Control::kaisi);
+  ASSERT_TRUE(ShowsMirror());
+  int presses = 0;
+  int answers = 0;
+  int passes = 0;
+  while (mirror_->g().playing == 1) {
+    ASSERT_LT(++presses, 70) << "the game does not end";
+    const GameState& g = mirror_->g();
+    // Now and then the right button, which plays just as well.
+    const int button = presses % 3 == 0 ? 3 : 1;
+    if (g.mustPass == 1) {
+      ++passes;
+      // The pass: a press anywhere outside the controls, here on the number strip.
+      SCOPED_TRACE("pass at press " + std::to_string(presses));
+      Press(0, 0, button);
+    } else {
+      // The last legal square in reading order: this game runs to a full board and takes the
+      // person through passes on the way.
+      const auto squares = LegalSquares(g, SideToMove(g));
+      ASSERT_FALSE(squares.empty());
+      const auto [c, r] = squares.back();
+      SCOPED_TRACE("press " + std::to_string(presses) + " at (" + std::to_string(c) + ", " + std::to_string(r) + ")");
+      Press(c, r, button);
+    }
+    if (mirror_->w.PausePending()) {
+      // The person's disc shows while the computer thinks.
+      ASSERT_TRUE(ShowsMirror()) << "after press " << presses;
+      mirror_->w.RunPause();
+      ++answers;
+    }
+    ASSERT_TRUE(ShowsMirror()) << "after the answer to press " << presses;
+    ASSERT_EQ(CheckInvariants(mirror_->g()), "");
+  }
+  std::cout << "[ game     ] " << presses << " presses, " << passes << " passes, " << answers << " computer answers\n"
+            << BoardText(mirror_->g());
+  EXPECT_GT(passes, 0) << "the person was meant to pass in this game";
+  EXPECT_EQ(mirror_->g().discCount[BLACK] + mirror_->g().discCount[WHITE], 64);
+  const View end = Seen(ShotNow());
+  EXPECT_TRUE(Near(end.status, kLightCyan, 0)) << Describe(end.status);
+
+  // 開始 is enabled again: it starts a new game.
+  Click(Control::kaisi);
+  EXPECT_TRUE(Shows(OpeningView()));
+  EXPECT_TRUE(ShowsMirror());
+}
+
+// During the computer's pause the board is the computer's: presses on squares that would turn
+// discs for either side are dropped, and the computer's move then lands as the mirror says.
+TEST_F(GameWindow, PressesDuringTheComputersPauseChangeNothing) {
+  const auto pressed = StartAndMove();
+  ASSERT_FALSE(HasFailure());
+  const View before = Expected(*mirror_);
+  GameState probe = mirror_->g();
+  std::int16_t computerCol = 0;
+  std::int16_t computerRow = 0;
+  ASSERT_GT(ChooseComputerSquare(probe, computerCol, computerRow), 0);
+
+  // A square the computer could play but will not, and one the person could play next.
+  std::vector<std::pair<int, int>> targets;
+  for (const auto& square : LegalSquares(mirror_->g(), SideToMove(mirror_->g()))) {
+    if (square != std::pair<int, int>{computerCol, computerRow}) {
+      targets.push_back(square);
+      break;
+    }
+  }
+  const auto personNext = LegalSquares(mirror_->g(), mirror_->g().moveColor);
+  if (!personNext.empty()) targets.push_back(personNext.front());
+  ASSERT_FALSE(targets.empty());
+  for (const auto& [c, r] : targets) Press(c, r);
+  ASSERT_LT(Clock::now() - pressed, 1500ms) << "the presses came too late to fall into the pause";
+  EXPECT_TRUE(mirror_->w.PausePending());
+  EXPECT_EQ(Describe(Expected(*mirror_)), Describe(before));
+  EXPECT_TRUE(Shows(before));
+
+  mirror_->w.RunPause();
+  EXPECT_EQ(mirror_->g().board[computerCol][computerRow], mirror_->g().moveColor) << "the computer played elsewhere";
+  ASSERT_TRUE(ShowsMirror());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(ShowsMirror(1s));
+
+  // The game goes on as usual.
+  const auto [c, r] = FirstLegal();
+  Press(c, r);
+  ASSERT_TRUE(ShowsMirror());
+  mirror_->w.RunPause();
+  EXPECT_TRUE(ShowsMirror());
+}
+
+// 開始 is disabled during a game; an option button enables it again, and pressing it while the
+// computer thinks drops the computer's pending move and starts a clean game.
+TEST_F(GameWindow, StartDuringThePauseAfterAMoveStartsACleanGame) {
+  const auto pressed = StartAndMove();
+  ASSERT_FALSE(HasFailure());
+  // "Computer" stays the second player.
+  Click(Control::Option4);
+  Click(Control::kaisi);
+  ASSERT_LT(Clock::now() - pressed, 1800ms) << "開始 came too late to fall into the pause";
+  EXPECT_FALSE(mirror_->w.PausePending());
+  EXPECT_TRUE(Shows(OpeningView()));
+  EXPECT_TRUE(ShowsMirror());
+
+  // Well past the end of the cancelled pause nothing has landed.
+  std::this_thread::sleep_until(pressed + 2800ms);
+  EXPECT_TRUE(Shows(OpeningView(), 1s));
+
+  // The new game plays as usual.
+  const auto [c, r] = FirstLegal();
+  Press(c, r);
+  ASSERT_TRUE(ShowsMirror());
+  mirror_->w.RunPause();
+  EXPECT_TRUE(ShowsMirror());
+}
+
+TEST_F(GameWindow, StartDuringTheComputersOpeningPauseStartsACleanGame) {
+  // The computer plays first; the second frame switches to "Player2".
+  Click(Control::Option2);
+  Click(Control::kaisi);
+  const auto firstStart = Clock::now();
+  ASSERT_TRUE(mirror_->w.PausePending());
+  EXPECT_TRUE(ShowsMirror());
+
+  // Halfway through the pause: choose again (this enables 開始) and start anew.
+  std::this_thread::sleep_until(firstStart + 1000ms);
+  Click(Control::Option2);
+  Click(Control::kaisi);
+  ASSERT_LT(Clock::now() - firstStart, 1800ms) << "開始 came too late to fall into the pause";
+  ASSERT_TRUE(mirror_->w.PausePending());
+  EXPECT_TRUE(ShowsMirror());
+
+  // When the first pause would have run out, the new one still runs: the board is untouched.
+  std::this_thread::sleep_until(firstStart + 2500ms);
+  EXPECT_TRUE(Shows(OpeningView(), 300ms));
+
+  // The new pause ends with the computer's one opening move at (3, 4).
+  mirror_->w.RunPause();
+  const std::string afterOpening =
+      Board({"........", "........", "........", "..WWW...", "...WB...", "........", "........", "........"});
+  EXPECT_EQ(BoardText(mirror_->g()), afterOpening);
+  ASSERT_TRUE(ShowsMirror());
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(Shows({afterOpening, 'B', kYellow}, 1s));
+}
+
+TEST_F(GameWindow, QuitDuringThePauseEndsTheProgramAtOnce) {
+  StartAndMove();
+  ASSERT_FALSE(HasFailure());
+  const auto [x, y] = SpotOf(Control::owari);
+  const auto clicked = Clock::now();
+  ClickAt(x, y);
+  const std::optional<int> status = WaitForExit(game_, 5s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked);
+  ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after 終了";
+  game_ = -1;
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_LT(took.count(), 500) << "from the click on 終了 to the end of the process";
+  std::cout << "[ quit     ] " << took.count() << " ms from the click on 終了 to the end of the process\n";
+}
+
+// With "Player2" chosen for the second player, two people take turns at the window: every
+// accepted press is a move for the side to move, and no computer answers.
+TEST_F(GameWindow, TwoPeoplePlayWhenNoComputerIsChosen) {
+  Click(Control::Option3);
+  Click(Control::kaisi);
+  ASSERT_FALSE(mirror_->form.ComputerPlays());
+  ASSERT_TRUE(Shows(OpeningView()));
+
+  for (int move = 0; move < 8; ++move) {
+    SCOPED_TRACE("move " + std::to_string(move + 1));
+    ASSERT_EQ(mirror_->g().mustPass, 0);
+    // White opens, then the sides alternate.
+    EXPECT_EQ(SideToMove(mirror_->g()), move % 2 == 0 ? WHITE : BLACK);
+    const auto squares = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+    ASSERT_FALSE(squares.empty());
+    // Vary the choice so that the game is not always the same shape.
+    const auto [c, r] = squares[static_cast<std::size_t>(move) % squares.size()];
+    Press(c, r);
+    ASSERT_FALSE(mirror_->w.PausePending());
+    ASSERT_TRUE(ShowsMirror());
+    EXPECT_EQ(Expected(*mirror_).indicator, move % 2 == 0 ? 'B' : 'W');
+  }
+
+  // Presses that cannot be moves: the number strip, an occupied square, a square that turns
+  // nothing; and 開始, which is disabled while the game runs.
+  const View during = Expected(*mirror_);
+  const auto legal = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+  std::optional<std::pair<int, int>> turnsNothing;
+  for (int r = 1; r <= 8 && !turnsNothing; ++r) {
+    for (int c = 1; c <= 8 && !turnsNothing; ++c) {
+      const std::pair<int, int> square{c, r};
+      if (mirror_->g().board[c][r] == EMPTY && std::find(legal.begin(), legal.end(), square) == legal.end()) {
+        turnsNothing = square;
+      }
+    }
+  }
+  ASSERT_TRUE(turnsNothing.has_value());
+  Press(0, 3);
+  Press(4, 4);
+  Press(turnsNothing->first, turnsNothing->second);
+  ClickAt(SpotOf(Control::kaisi).first, SpotOf(Control::kaisi).second);
+  EXPECT_EQ(Describe(Expected(*mirror_)), Describe(during));
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_TRUE(Shows(during, 1s)) << "nothing answers for the second player, and 開始 stays disabled";
+}
+
+}  // namespace

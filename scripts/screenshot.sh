@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot: runs the built game on an X server of its own (Xvfb), starts a
+# game with 開始, plays a few moves against the computer and writes the window, with the game in
+# progress, to docs/screenshot.png.
+#
+#   scripts/screenshot.sh [path/to/zaruki]     (default: build/zaruki; nothing is built here)
+#
+# Needs Xvfb, xdotool and ImageMagick's import (all in scripts/install-deps.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+game=${1:-build/zaruki}
+out=docs/screenshot.png
+if [[ ! -x $game ]]; then
+  echo "screenshot: no game program at $game; build it first (scripts/build.sh build)" >&2
+  exit 1
+fi
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server=
+player=
+# Ends the game and the X server started here, and reaps them.
+stop() {
+  [[ -n $1 ]] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+cleanup() {
+  stop "$player"
+  stop "$server"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb chooses a free display and writes its number to descriptor 3 once it takes clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+server=$!
+for _ in $(seq 100); do
+  grep -q . "$work/display" 2>/dev/null && break
+  sleep 0.1
+done
+display=$(head -n1 "$work/display")
+[[ -n $display ]] || { echo "screenshot: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$display
+
+# The game as a player starts it: a Japanese-capable locale, the X platform, a runtime
+# directory of its own (mktemp -d makes it private).
+mkdir -m 700 "$work/runtime"
+env -u QT_QPA_PLATFORM -u LC_ALL LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" "$game" &
+player=$!
+window=$(timeout 15 xdotool search --sync --onlyvisible --name 'ザルキＧａｍｅ' | head -n1)
+[[ -n $window ]] || { echo "screenshot: the game window did not appear" >&2; exit 1; }
+
+cell=30
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+press() { click $((cell * $1 + cell / 2)) $((cell * $2 + cell / 2)); }
+
+# The colour of the turn indicator right of the board: "white" or "black".
+indicator() {
+  case $(import -window "$window" -crop 1x1+300+45 -depth 8 txt:- 2>/dev/null | tail -n1) in
+    *"(255,255,255)"*) echo white ;;
+    *"(0,0,0)"*) echo black ;;
+    *) echo other ;;
+  esac
+}
+# Waits (at most $2 tenths of a second) until the turn indicator shows colour $1.
+wait_for() {
+  for _ in $(seq "$2"); do
+    [[ $(indicator) == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_for white 50 || { echo "screenshot: the board was not drawn" >&2; exit 1; }
+click $((285 + 48)) $((255 + 12)) # 開始
+# The person plays white; after each move the computer (black) thinks for two seconds and
+# answers, and the indicator returns to white.
+for move in "6 5" "3 5" "6 3" "3 4"; do
+  press "${move% *}" "${move#* }"
+  wait_for black 30 || { echo "screenshot: the move at ($move) was not taken" >&2; exit 1; }
+  wait_for white 100 || { echo "screenshot: the computer did not answer the move at ($move)" >&2; exit 1; }
+done
+
+mkdir -p docs
+import -window "$window" -strip "png:$out"
+echo "screenshot: wrote $out"

@@ -206,6 +206,24 @@ TEST_F(PlayTest, APressPlaysAndTheComputerAnswersAfterItsPause) {
   ExpectPictureMatchesBoard();
 }
 
+TEST_F(PlayTest, ADisabledStartButtonLooksDisabled) {
+  // Dark caption pixels of 開始: many while it can be pressed, few once its caption is greyed out.
+  auto darkPixels = [&] {
+    const QImage image = Button(Control::kaisi)->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 60;
+    }
+    return dark;
+  };
+  const int enabled = darkPixels();
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  ASSERT_FALSE(Button(Control::kaisi)->isEnabled());
+  const int disabled = darkPixels();
+  EXPECT_GT(enabled, 20);
+  EXPECT_LT(disabled, enabled / 4) << enabled << " dark pixels enabled, " << disabled << " disabled";
+}
+
 TEST_F(PlayTest, TheRightButtonPlaysToo) {
   QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
   QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, At(6, 5));

@@ -92,7 +92,12 @@ QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
   setFixedSize(px(kInnerWidthTwips), px(kInnerHeightTwips));
   move(px(912), px(1392));
   setFont(GameFont(16.2));
-  SetColors(this, QColor(192, 192, 0), Qt::black);
+  // Only the window's own colours: the buttons keep the toolkit's standard look, disabled state included.
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(192, 192, 0));
+  palette.setColor(QPalette::WindowText, Qt::black);
+  setPalette(palette);
+  // The kept picture covers the whole window.
   setAttribute(Qt::WA_OpaquePaintEvent);
 
   const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;

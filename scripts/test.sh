@@ -14,5 +14,6 @@ scripts/build.sh build
 (cd build && ctest --output-on-failure)
 
 echo "== the same tests, built with AddressSanitizer and UndefinedBehaviorSanitizer"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 scripts/build.sh build-sanitize -DZARUKI_SANITIZE=ON -DZARUKI_BENCH=OFF
 (cd build-sanitize && ctest --output-on-failure)

@@ -725,7 +725,14 @@ TEST_F(GameWindow, QuitDuringThePauseEndsTheProgramAtOnce) {
   game_ = -1;
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_LT(took.count(), 500) << "from the click on 終了 to the end of the process";
+  // At once means well inside the computer's two-second pause; a sanitized build spends a
+  // few hundred milliseconds more on its checks at exit.
+#ifdef ZARUKI_SANITIZED
+  constexpr int kLimitMs = 1500;
+#else
+  constexpr int kLimitMs = 500;
+#endif
+  EXPECT_LT(took.count(), kLimitMs) << "from the click on 終了 to the end of the process";
   std::cout << "[ quit     ] " << took.count() << " ms from the click on 終了 to the end of the process\n";
 }
 

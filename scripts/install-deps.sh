@@ -12,6 +12,10 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick x11-utils
   # the interface font: a Japanese Gothic with kana and full-width letters
   fonts-ipafont-gothic
+  # validating the installed desktop entry, icon and AppStream metadata
+  desktop-file-utils appstream libxml2-utils
+  # the start-up probe of scripts/measure.sh (Xlib and the DAMAGE extension)
+  libx11-dev libxdamage-dev
 )
 
 missing=()

@@ -92,8 +92,8 @@ void ComputerPlay(GameState& g, WindowServices& w) {
     for (int i = 0; i < 3; ++i) w.Beep();
     DrawTurnIndicator(w, g, 16 - g.moveColor);
   } else {
-    w.SetCaption(Control::Label2, std::string(g.moveColor == WHITE ? "黒は (" : "白は (") + NumberText(bestCol) +
-                                      "," + NumberText(bestRow) + ")に");
+    w.SetCaption(Control::Label2, std::string(g.moveColor == WHITE ? "黒は (" : "白は (") + NumberText(bestCol) + "," +
+                                      NumberText(bestRow) + ")に");
     g.col = bestCol;
     g.row = bestRow;
     g.moveColor = Opposite(g.moveColor);

@@ -47,28 +47,20 @@ struct Square {
 
 Square OnEdge(Edge e, int c, int r) {
   switch (e) {
-    case Edge::Left:
-      return {c, r};
-    case Edge::Top:
-      return {r, c};
-    case Edge::Right:
-      return {9 - c, r};
-    case Edge::Bottom:
-      return {r, 9 - c};
+    case Edge::Left: return {c, r};
+    case Edge::Top: return {r, c};
+    case Edge::Right: return {9 - c, r};
+    case Edge::Bottom: return {r, 9 - c};
   }
   return {c, r};
 }
 
 const char* EdgeName(Edge e) {
   switch (e) {
-    case Edge::Left:
-      return "left edge";
-    case Edge::Top:
-      return "top edge";
-    case Edge::Right:
-      return "right edge";
-    case Edge::Bottom:
-      return "bottom edge";
+    case Edge::Left: return "left edge";
+    case Edge::Top: return "top edge";
+    case Edge::Right: return "right edge";
+    case Edge::Bottom: return "bottom edge";
   }
   return "";
 }

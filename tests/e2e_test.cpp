@@ -242,20 +242,13 @@ constexpr int kIndicatorY = 45;
 // Where a player clicks a control: the middle of a button, the round mark of an option button.
 std::pair<int, int> SpotOf(Control c) {
   switch (c) {
-    case Control::kaisi:
-      return {285 + 48, 255 + 12};
-    case Control::owari:
-      return {285 + 48, 285 + 12};
-    case Control::Option1:
-      return {kFrame1.left + 8 + 12, kFrame1.top + 24 + 11};
-    case Control::Option2:
-      return {kFrame1.left + 8 + 12, kFrame1.top + 48 + 11};
-    case Control::Option3:
-      return {kFrame2.left + 8 + 12, kFrame2.top + 24 + 11};
-    case Control::Option4:
-      return {kFrame2.left + 8 + 12, kFrame2.top + 48 + 11};
-    default:
-      return {0, 0};
+    case Control::kaisi: return {285 + 48, 255 + 12};
+    case Control::owari: return {285 + 48, 285 + 12};
+    case Control::Option1: return {kFrame1.left + 8 + 12, kFrame1.top + 24 + 11};
+    case Control::Option2: return {kFrame1.left + 8 + 12, kFrame1.top + 48 + 11};
+    case Control::Option3: return {kFrame2.left + 8 + 12, kFrame2.top + 24 + 11};
+    case Control::Option4: return {kFrame2.left + 8 + 12, kFrame2.top + 48 + 11};
+    default: return {0, 0};
   }
 }
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 const char* ControlName(Control c) {
-  static const char* const names[] = {"Label1", "Label2", "Frame1", "Option1", "Option2", "Frame2",
-                                      "Option3", "Option4", "kaisi", "owari", "te"};
+  static const char* const names[] = {"Label1",  "Label2",  "Frame1", "Option1", "Option2", "Frame2",
+                                      "Option3", "Option4", "kaisi",  "owari",   "te"};
   return names[static_cast<int>(c)];
 }
 
@@ -15,9 +15,7 @@ std::string Format(float v) {
   return out.str();
 }
 
-std::string Format(Rgb c) {
-  return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
+std::string Format(Rgb c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
 
 FakeWindow::FakeWindow(int w, int h) : width(w), height(h) {
   (*this)[Control::Option1].selected = true;

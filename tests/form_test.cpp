@@ -114,6 +114,7 @@ TEST(OptionButtons, SetTheFlagsAndKeepTheTwoComputerChoicesApart) {
     std::vector<std::string> byTheGame;  // selections the game makes itself
   };
   using enum Control;
+  // clang-format off
   const Case cases[] = {
       {"as the window opens", {}, 0, 1, "Option1 Option4", {}},
       {"Player1 again", {Option1}, 0, 1, "Option1 Option4", {}},
@@ -127,6 +128,7 @@ TEST(OptionButtons, SetTheFlagsAndKeepTheTwoComputerChoicesApart) {
       {"Computer second after two people", {Option3, Option4}, 0, 1, "Option1 Option4", {}},
       {"Computer first twice", {Option2, Option2}, 1, 0, "Option2 Option3", {"Select Option3"}},
   };
+  // clang-format on
   for (const bool inGame : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (inGame ? ", during a game" : ", before any game"));
@@ -266,6 +268,7 @@ TEST(Start, KaisiDuringAGameStartsAgainWithTheChoicesNowSelected) {
     bool computerOpens, computerAnswers;
   };
   using enum Control;
+  // clang-format off
   const Case cases[] = {
       {"person first, then Computer first", {}, {Option2}, true, true},
       {"Computer first, then Computer second", {Option2}, {Option4}, false, true},
@@ -275,6 +278,7 @@ TEST(Start, KaisiDuringAGameStartsAgainWithTheChoicesNowSelected) {
       {"two people, then Computer first", {Option3}, {Option2}, true, true},
       {"nothing changed", {}, {}, false, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
@@ -352,6 +356,7 @@ TEST(Owari, EndsTheProgramAtAnyMoment) {
     const char* name;
     std::function<void(Rig&)> setUp;
   };
+  // clang-format off
   const Case cases[] = {
       {"before any game", [](Rig&) {}},
       {"during a game", [](Rig& rig) { Start(rig); rig.Press(3, 4); rig.w.RunPause(); }},
@@ -365,6 +370,7 @@ TEST(Owari, EndsTheProgramAtAnyMoment) {
          ASSERT_EQ(rig.g().playing, 0);
        }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
@@ -397,6 +403,7 @@ TEST(Press, ThatCannotBeAMoveChangesNothing) {
     int button;
     bool onAnEmptySquare;  // then the score line is rewritten and repainted before the take-back
   };
+  // clang-format off
   const Case cases[] = {
       {"number strip left of row 4", 15, C(4), 1, false},
       {"number strip above column 3", C(3), 15, 1, false},
@@ -411,6 +418,7 @@ TEST(Press, ThatCannotBeAMoveChangesNothing) {
       {"empty square next to the discs that turns nothing", C(3), C(3), 2, true},
       {"last pixel left of a square that would play", 89.99f, C(4), 1, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
@@ -446,6 +454,7 @@ TEST(Press, AnyButtonPlaysAndTheSquareFollowsThePixel) {
     float x, y;
     int col, row;
   };
+  // clang-format off
   const Case cases[] = {
       {"left button", 1, 0, C(3), C(4), 3, 4},
       {"right button", 2, 0, C(4), C(3), 4, 3},
@@ -454,6 +463,7 @@ TEST(Press, AnyButtonPlaysAndTheSquareFollowsThePixel) {
       {"last pixel of the square", 2, 0, 119.99f, 149.99f, 3, 4},
       {"first pixel of the square below", 1, 2, 150, 180, 5, 6},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
@@ -504,8 +514,12 @@ TEST(Press, DroppedPressStillRunsThePassAndEndChecks) {
 }
 
 TEST(Press, WhenThePersonMustPassAnyPressIsThePass) {
+  // clang-format off
   const Rows whiteStuck = {"BW......", "........", "........", "........", "........", "........", "........", "........"};
+  // clang-format on
+  // clang-format off
   const Rows blackStuck = {"WB......", "........", "........", "........", "........", "........", "........", "........"};
+  // clang-format on
   struct Case {
     const char* name;
     bool computerFirst;
@@ -515,6 +529,7 @@ TEST(Press, WhenThePersonMustPassAnyPressIsThePass) {
     int indicator;  // palette index of the side now to move, the computer
     const char* result;
   };
+  // clang-format off
   const Case cases[] = {
       {"white on an empty square", false, &whiteStuck, C(5), C(5), "白はパス", 0, "黒の勝ち"},
       {"white on the number strip", false, &whiteStuck, 10, C(2), "白はパス", 0, "黒の勝ち"},
@@ -523,6 +538,7 @@ TEST(Press, WhenThePersonMustPassAnyPressIsThePass) {
       {"black against the computer's white", true, &blackStuck, C(6), C(6), "黒はパス", 15, "白の勝ち"},
       {"the square under the pointer is not looked at", false, &kOpening, C(3), C(4), "白はパス", 0, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
@@ -627,6 +643,7 @@ void PlayEnding(const Ending& e) {
 }
 
 // Two empty squares: white's move leaves the last one to the computer.
+// clang-format off
 const Rows kTwoEmpty = {"..BWWWWW", "WBBBBBBB", "BBBBBBBB", "BBBBBBBB",
                         "BBBBBBBB", "BBBBBBBB", "BBBBBBBB", "BBBBBBBB"};
 // One empty square, (1, 1): only black turns a disc there.
@@ -874,3 +891,5 @@ TEST(Pause, OwariQuitsAndCancelsThePendingMove) {
   EXPECT_EQ(BoardText(rig.g()), board);
   EXPECT_EQ(rig.g().moveColor, WHITE);
 }
+
+// clang-format on

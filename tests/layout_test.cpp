@@ -164,13 +164,13 @@ TEST(NewGame, DrawsTheBoardInOrderAndKeepsFractions) {
   EXPECT_EQ(texts[1], "Text 9.25 46.25 ' 1'");
   EXPECT_EQ(texts[15], "Text 9.25 305.25 ' 8'");
 
-  EXPECT_THAT(rig.w.Calls("Circle "), ElementsAre("Circle 166.5 166.5 14.8 0,0,0",     // (4, 4)
-                                                  "Circle 203.5 203.5 14.8 0,0,0",     // (5, 5)
+  EXPECT_THAT(rig.w.Calls("Circle "), ElementsAre("Circle 166.5 166.5 14.8 0,0,0",        // (4, 4)
+                                                  "Circle 203.5 203.5 14.8 0,0,0",        // (5, 5)
                                                   "Circle 166.5 203.5 14.8 255,255,255",  // (4, 5)
                                                   "Circle 203.5 166.5 14.8 255,255,255",  // (5, 4)
                                                   "Circle 370 55.5 14.8 255,255,255"));   // turn indicator
-  EXPECT_THAT(rig.w.Calls("Caption "), ElementsAre("Caption te '先手'", "Caption Label1 '白： 2 黒： 2'",
-                                                   "Caption Label2 ''"));
+  EXPECT_THAT(rig.w.Calls("Caption "),
+              ElementsAre("Caption te '先手'", "Caption Label1 '白： 2 黒： 2'", "Caption Label2 ''"));
 }
 
 TEST(ShowScore, WritesWhiteThenBlackWithABlankBeforeEachNumber) {
@@ -218,7 +218,8 @@ TEST(CheckInvariants, NamesWhatIsBroken) {
       {"unused total", [](GameState& g) { g.discCount[EMPTY] = 1; }},
       {"moveColor", [](GameState& g) { g.moveColor = EMPTY; }},
       {"flag", [](GameState& g) { g.mustPass = 2; }},
-      {"both computer", [](GameState& g) {
+      {"both computer",
+       [](GameState& g) {
          g.firstIsComputer = 1;
          g.secondIsComputer = 1;
        }},

@@ -7,8 +7,8 @@
 
 #include <cstring>
 #include <iostream>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -27,12 +27,12 @@ struct Profile {
   const char* name;
   int seeds;
   int eventsPerSeed;
-  int legalPress;   // a press on a square that plays, when there is one
-  int anyPress;     // a press anywhere in the window, any button
-  int runPause;     // the pending pause runs out (nothing when none is pending)
+  int legalPress;  // a press on a square that plays, when there is one
+  int anyPress;    // a press anywhere in the window, any button
+  int runPause;    // the pending pause runs out (nothing when none is pending)
   int kaisi;
   int option;
-  int owari;        // the rest of the 1000
+  int owari;          // the rest of the 1000
   int kaisiWhenIdle;  // out of 100, before anything else, while no game is in progress
   bool gamesEnd;      // games last long enough to reach their end
 };
@@ -189,9 +189,9 @@ TEST_P(RandomEvents, KeepTheGameWholeAndPlayable) {
     if (HasFatalFailure()) return;
   }
   std::cout << p.name << ": " << t.events << " events, " << t.finishedAgainstComputer
-            << " games finished against the computer, " << t.finishedTwoPeople << " between two people, "
-            << t.passes << " passes, " << t.pressesDuringPause << " presses, " << t.kaisiDuringPause
-            << " starts and " << t.optionsDuringPause << " option clicks during a pause, " << t.quits << " quits\n";
+            << " games finished against the computer, " << t.finishedTwoPeople << " between two people, " << t.passes
+            << " passes, " << t.pressesDuringPause << " presses, " << t.kaisiDuringPause << " starts and "
+            << t.optionsDuringPause << " option clicks during a pause, " << t.quits << " quits\n";
   // The sequences reach the situations they are meant to try.
   if (p.gamesEnd) {
     EXPECT_GT(t.finishedAgainstComputer, 0);

@@ -83,15 +83,12 @@ void Form1::Click(Control control) {
         g_.firstIsComputer = 0;
       }
       break;
-    case Control::kaisi:
-      StartGame();
-      break;
+    case Control::kaisi: StartGame(); break;
     case Control::owari:
       w_.CancelPause();
       w_.Quit();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -30,8 +30,7 @@ void DrawDisc(WindowServices& w, const GameState& g, int c, int r, int paletteIn
 
 void DrawTurnIndicator(WindowServices& w, const GameState& g, int paletteIndex) {
   w.SetFillColor(Palette(paletteIndex));
-  w.Circle(static_cast<float>((g.boardSize + 2) * g.cellSize), 1.5f * static_cast<float>(g.cellSize),
-           DiscRadius(g));
+  w.Circle(static_cast<float>((g.boardSize + 2) * g.cellSize), 1.5f * static_cast<float>(g.cellSize), DiscRadius(g));
 }
 
 void PlaceControls(WindowServices& w, const GameState& g) {

@@ -80,9 +80,9 @@ class CompactOptionStyle final : public QProxyStyle {
 }  // namespace
 
 void RegisterFontSubstitutes() {
-  QFont::insertSubstitutions(kWindowFont, {QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
-                                           QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP"),
-                                           QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
+  QFont::insertSubstitutions(
+      kWindowFont, {QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"), QStringLiteral("IPAGothic"),
+                    QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
 }
 
 QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {

@@ -18,13 +18,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-constexpr Rows kOpening = {"........", "........", "........", "...BW...",
-                           "...WB...", "........", "........", "........"};
-
-bool SameState(const GameState& a, const GameState& b) { return std::memcmp(&a, &b, sizeof(GameState)) == 0; }
-
-std::string At(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
-
 // The computer's trial on (c, r) up to the weighting: flipCount is the number of discs the trial
 // disc of the side to move turns, and the disc stays down for PositionWeight.
 void PutTrial(GameState& g, int c, int r) {

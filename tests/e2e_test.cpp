@@ -304,9 +304,7 @@ std::string Describe(const View& v) {
 // A board as BoardText writes it.
 std::string Board(const Rows& rows) { return BoardText(StateFrom(rows)); }
 
-std::string Opening() {
-  return Board({"........", "........", "........", "...BW...", "...WB...", "........", "........", "........"});
-}
+std::string Opening() { return Board(kOpening); }
 
 // The squares that turn at least one disc for `color`, in the order a player reads the board.
 std::vector<std::pair<int, int>> LegalSquares(const GameState& state, std::int16_t color) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rules/game_state.h"
+#include "tests/legal_moves.h"
 #include "tests/test_support.h"
 #include "window/geometry.h"
 
@@ -19,8 +20,6 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace {
-
-const Rows kOpening = {"........", "........", "........", "...BW...", "...WB...", "........", "........", "........"};
 
 // Pixel centre of column or row i at the rig's cell size of 30.
 float C(int i) { return static_cast<float>(i * 30) + 15.0f; }
@@ -77,27 +76,8 @@ void Prepare(Rig& rig, const Rows& rows, std::int16_t moveColor, std::int16_t mu
 
 // The first square in column-then-row order on which the side to move turns a disc, or (0, 0).
 std::pair<int, int> FirstLegal(const GameState& g) {
-  const std::int16_t me = Opposite(g.moveColor);
-  for (int c = 1; c <= 8; ++c) {
-    for (int r = 1; r <= 8; ++r) {
-      if (g.board[c][r] != EMPTY) continue;
-      for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-          if (dx == 0 && dy == 0) continue;
-          int x = c + dx;
-          int y = r + dy;
-          int between = 0;
-          while (x >= 1 && x <= 8 && y >= 1 && y <= 8 && g.board[x][y] == Opposite(me)) {
-            x += dx;
-            y += dy;
-            ++between;
-          }
-          if (between > 0 && x >= 1 && x <= 8 && y >= 1 && y <= 8 && g.board[x][y] == me) return {c, r};
-        }
-      }
-    }
-  }
-  return {0, 0};
+  const auto squares = LegalSquares(g, Opposite(g.moveColor));
+  return squares.empty() ? std::pair{0, 0} : squares.front();
 }
 
 }  // namespace

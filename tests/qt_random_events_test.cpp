@@ -26,6 +26,7 @@
 
 #include "rules/game_state.h"
 #include "tests/legal_moves.h"
+#include "tests/test_support.h"
 #include "window/qt/qt_window.h"
 
 namespace {
@@ -34,25 +35,7 @@ namespace {
 constexpr double kPauseScale = 0.005;
 constexpr int kPauseMs = 10;
 
-const char* const kOpeningBoard[8] = {"........", "........", "........", "...BW...",
-                                      "...WB...", "........", "........", "........"};
-
-std::string BoardText(const GameState& g) {
-  std::string out;
-  for (int r = 1; r <= 8; ++r) {
-    for (int c = 1; c <= 8; ++c) out += g.board[c][r] == BLACK ? 'B' : g.board[c][r] == WHITE ? 'W' : '.';
-    out += '\n';
-  }
-  return out;
-}
-
-std::string OpeningText() {
-  std::string out;
-  for (const char* row : kOpeningBoard) out += std::string(row) + "\n";
-  return out;
-}
-
-bool SameState(const GameState& a, const GameState& b) { return std::memcmp(&a, &b, sizeof(GameState)) == 0; }
+std::string OpeningText() { return BoardText(StateFrom(kOpening)); }
 
 std::string Describe(const QColor& c) {
   return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());

@@ -20,8 +20,6 @@
 
 namespace {
 
-const Rows kOpening = {"........", "........", "........", "...BW...", "...WB...", "........", "........", "........"};
-
 // How often each kind of event comes, out of 1000.
 struct Profile {
   const char* name;
@@ -49,8 +47,6 @@ struct Tally {
   long optionsDuringPause = 0;
   long quits = 0;
 };
-
-bool SameState(const GameState& a, const GameState& b) { return std::memcmp(&a, &b, sizeof(GameState)) == 0; }
 
 std::string Where(unsigned seed, int event, const char* what) {
   return "seed " + std::to_string(seed) + ", event " + std::to_string(event) + " (" + what + ")";

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr Rows kOpening = {"........", "........", "........", "...BW...",
-                           "...WB...", "........", "........", "........"};
 constexpr int kGames = 200;
 
 // An independent count of what a disc of `color` on (c, r) turns along (dx, dy), with plain

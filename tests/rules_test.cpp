@@ -18,14 +18,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr Rows kOpening = {"........", "........", "........", "...BW...",
-                           "...WB...", "........", "........", "........"};
-
-// Every field of GameState is a 16-bit integer, so the record has no padding to compare.
-bool SameState(const GameState& a, const GameState& b) { return std::memcmp(&a, &b, sizeof(GameState)) == 0; }
-
-std::string At(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
-
 // What the press handler does before its eight FlipRay calls: the mover's disc goes down on
 // (c, r) with the totals not yet counting it.
 GameState Placed(const Rows& rows, int c, int r, std::int16_t mover) {

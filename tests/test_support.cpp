@@ -1,5 +1,11 @@
 #include "tests/test_support.h"
 
+#include <cstring>
+
+bool SameState(const GameState& a, const GameState& b) { return std::memcmp(&a, &b, sizeof(GameState)) == 0; }
+
+std::string At(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
+
 void SetBoard(GameState& g, const Rows& rows) {
   for (auto& column : g.board) {
     for (auto& square : column) square = EMPTY;

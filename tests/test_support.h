@@ -11,6 +11,14 @@
 
 using Rows = std::array<const char*, 8>;
 
+inline constexpr Rows kOpening = {"........", "........", "........", "...BW...",
+                                  "...WB...", "........", "........", "........"};
+
+// Every field of GameState is a 16-bit integer, so the record has no padding to compare.
+bool SameState(const GameState& a, const GameState& b);
+// "(c, r)", for messages.
+std::string At(int c, int r);
+
 // A state with the given board, its totals, boardSize 8, cellSize 30 and moveColor; every other
 // field 0.
 GameState StateFrom(const Rows& rows, std::int16_t moveColor = BLACK);

@@ -32,6 +32,11 @@ struct Twips {
   int operator()(int twips) const { return static_cast<int>(std::lround(twips * dpi / 1440.0)); }
 };
 
+Twips ScreenTwips() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return Twips{screen ? screen->logicalDotsPerInch() : 96.0};
+}
+
 struct ControlDesign {
   Control control;
   const char* name;
@@ -88,7 +93,7 @@ void RegisterFontSubstitutes() {
 QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
   setObjectName(QStringLiteral("Form1"));
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const Twips px{screen ? screen->logicalDotsPerInch() : 96.0};
+  const Twips px = ScreenTwips();
   setFixedSize(px(kInnerWidthTwips), px(kInnerHeightTwips));
   move(px(912), px(1392));
   setFont(GameFont(16.2));
@@ -117,7 +122,7 @@ QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
 }
 
 void QtWindow::CreateControls() {
-  const Twips px{QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInch() : 96.0};
+  const Twips px = ScreenTwips();
   QWidget* previous = nullptr;
   auto* optionStyle = new CompactOptionStyle;
   optionStyle->setParent(this);

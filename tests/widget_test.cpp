@@ -56,6 +56,15 @@ TEST_F(WindowTest, OpensWithTheDesignedSizeCaptionAndCellSize) {
   }
 }
 
+TEST_F(WindowTest, HasTheGamesIcon) {
+  const QImage icon = window.windowIcon().pixmap(64, 64).toImage();
+  ASSERT_FALSE(icon.isNull());
+  const double s = icon.width() / 128.0;                                          // the icon is designed on 128 x 128
+  EXPECT_EQ(Describe(icon.pixelColor(int(37 * s), int(37 * s))), "0,0,0");        // black disc
+  EXPECT_EQ(Describe(icon.pixelColor(int(91 * s), int(37 * s))), "255,255,255");  // white disc
+  EXPECT_EQ(Describe(icon.pixelColor(int(16 * s), int(16 * s))), "0,128,0");      // the board
+}
+
 TEST_F(WindowTest, ShowsTheOpeningPosition) {
   const QImage shot = Shot();
   const QColor green(0, 128, 0), black(0, 0, 0), white(255, 255, 255);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -82,6 +84,32 @@ class CompactOptionStyle final : public QProxyStyle {
   }
 };
 
+// The window's icon: the picture of the installed icon (a corner of the board with two black and
+// two white discs), drawn here so that the window has it wherever the program runs from.
+QIcon GameIcon() {
+  QIcon icon;
+  for (const int side : {32, 64}) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 128.0, side / 128.0);
+    p.setPen(QPen(QColor(0, 77, 0), 4));
+    p.setBrush(QColor(0, 128, 0));
+    p.drawRoundedRect(QRectF(8, 8, 112, 112), 10, 10);
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(QPointF(64, 10), QPointF(64, 118));
+    p.drawLine(QPointF(10, 64), QPointF(118, 64));
+    p.setPen(QPen(Qt::black, 2));
+    for (const auto& [x, y, white] : {std::tuple{37, 37, false}, {91, 91, true}, {91, 37, true}, {37, 91, false}}) {
+      p.setBrush(white ? Qt::white : Qt::black);
+      p.drawEllipse(QPointF(x, y), 21, 21);
+    }
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
+
 }  // namespace
 
 void RegisterFontSubstitutes() {
@@ -97,6 +125,7 @@ QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
   setFixedSize(px(kInnerWidthTwips), px(kInnerHeightTwips));
   move(px(912), px(1392));
   setFont(GameFont(16.2));
+  setWindowIcon(GameIcon());
   // Only the window's own colours: the buttons keep the toolkit's standard look, disabled state included.
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor(192, 192, 0));

@@ -18,17 +18,6 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// The computer's trial on (c, r) up to the weighting: flipCount is the number of discs the trial
-// disc of the side to move turns, and the disc stays down for PositionWeight.
-void PutTrial(GameState& g, int c, int r) {
-  g.col = static_cast<std::int16_t>(c);
-  g.row = static_cast<std::int16_t>(r);
-  g.flipCount = 0;
-  g.moveColor = Opposite(g.moveColor);
-  g.board[g.col][g.row] = g.moveColor;
-  ForEachDirection(g, [&] { CountRay(g, g.col, g.row, g.dirX, g.dirY); });
-}
-
 // The four edges as images of the left one: a board written for column 1 is turned so that
 // column 1 becomes the top row, the rightmost column or the bottom row. Rays and neighbours
 // along the edge turn with it.

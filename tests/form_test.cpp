@@ -74,6 +74,12 @@ void Prepare(Rig& rig, const Rows& rows, std::int16_t moveColor, std::int16_t mu
   g.moveMade = moveMade;
 }
 
+// The computer's opening move as white is always (3, 4).
+// clang-format off
+constexpr Rows kAfterComputerOpens = {"........", "........", "........", "..WWW...",
+                                      "...WB...", "........", "........", "........"};
+// clang-format on
+
 // The first square in column-then-row order on which the side to move turns a disc, or (0, 0).
 std::pair<int, int> FirstLegal(const GameState& g) {
   const auto squares = LegalSquares(g, Opposite(g.moveColor));
@@ -162,15 +168,7 @@ TEST(Start, ComputerFirstThinksThenOpensAtThreeFourAsWhite) {
   EXPECT_EQ(g.moveColor, BLACK);
 
   ASSERT_TRUE(rig.w.RunPause());
-  EXPECT_EQ(BoardText(g),
-            "........\n"
-            "........\n"
-            "........\n"
-            "..WWW...\n"
-            "...WB...\n"
-            "........\n"
-            "........\n"
-            "........\n");
+  EXPECT_EQ(BoardText(g), BoardText(StateFrom(kAfterComputerOpens)));
   EXPECT_EQ(g.moveColor, WHITE);
   EXPECT_EQ(g.mustPass, 0);
   EXPECT_EQ(g.playing, 1);
@@ -830,15 +828,7 @@ TEST(Pause, KaisiCancelsThePendingMoveAndStartsACleanGame) {
       EXPECT_EQ(rig.w[Control::Label2].caption, "Computer思考中");
       // Only the new game's own opening move lands, once.
       ASSERT_TRUE(rig.w.RunPause());
-      EXPECT_EQ(BoardText(g),
-                "........\n"
-                "........\n"
-                "........\n"
-                "..WWW...\n"
-                "...WB...\n"
-                "........\n"
-                "........\n"
-                "........\n");
+      EXPECT_EQ(BoardText(g), BoardText(StateFrom(kAfterComputerOpens)));
       EXPECT_EQ(rig.w[Control::Label2].caption, "白は ( 3, 4)に");
       EXPECT_EQ(rig.w[Control::Label1].caption, "白： 4 黒： 1");
       EXPECT_EQ(g.moveColor, WHITE);

@@ -56,12 +56,7 @@ bool ReferenceCanMove(const GameState& g, std::int16_t color) {
 // The sum of CountRay over the eight directions for a trial disc of the side to move, put down
 // and taken back the way the pass scan and the computer do it.
 int TrialSum(GameState& g, int c, int r) {
-  g.col = static_cast<std::int16_t>(c);
-  g.row = static_cast<std::int16_t>(r);
-  g.flipCount = 0;
-  g.moveColor = Opposite(g.moveColor);
-  g.board[g.col][g.row] = g.moveColor;
-  ForEachDirection(g, [&] { CountRay(g, g.col, g.row, g.dirX, g.dirY); });
+  PutTrial(g, c, r);
   g.moveColor = Opposite(g.moveColor);
   g.board[g.col][g.row] = EMPTY;
   return g.flipCount;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "rules/rules.h"
+
 bool SameState(const GameState& a, const GameState& b) { return std::memcmp(&a, &b, sizeof(GameState)) == 0; }
 
 std::string At(int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; }
@@ -51,3 +53,12 @@ Rig::Rig(int width, int height) : w(width, height) {
 float Rig::Centre(int i) const { return static_cast<float>(i * form.State().cellSize) + form.State().cellSize / 2.0f; }
 
 void Rig::Press(int c, int r, int button) { form.MouseDown(button, 0, Centre(c), Centre(r)); }
+
+void PutTrial(GameState& g, int c, int r) {
+  g.col = static_cast<std::int16_t>(c);
+  g.row = static_cast<std::int16_t>(r);
+  g.flipCount = 0;
+  g.moveColor = Opposite(g.moveColor);
+  g.board[g.col][g.row] = g.moveColor;
+  ForEachDirection(g, [&] { CountRay(g, g.col, g.row, g.dirX, g.dirY); });
+}

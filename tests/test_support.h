@@ -24,6 +24,9 @@ std::string At(int c, int r);
 GameState StateFrom(const Rows& rows, std::int16_t moveColor = BLACK);
 // Puts the rows on g.board (border cleared) and sets the totals to match.
 void SetBoard(GameState& g, const Rows& rows);
+// A trial disc of the side to move on (c, r), counted over the eight directions the way the pass
+// scan and the computer count it: flipCount holds the discs it would turn, and the disc stays down.
+void PutTrial(GameState& g, int c, int r);
 // The playing area as eight lines of '.', 'B' and 'W'.
 std::string BoardText(const GameState& g);
 

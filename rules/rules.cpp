@@ -12,7 +12,7 @@ int ClosingDistance(const GameState& g, const std::int16_t& col, const std::int1
   int x = col;
   int y = row;
   for (int steps = 1;; ++steps) {
-    if (x < 1 || x > g.boardSize || y < 1 || y > g.boardSize || g.board[x][y] == EMPTY) return 0;
+    if (g.board[x][y] == EMPTY) return 0;
     x += dirX;
     y += dirY;
     if (g.board[x][y] == g.board[col][row]) return steps == 1 ? 0 : steps;

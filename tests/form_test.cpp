@@ -660,22 +660,22 @@ TEST(GameEnd, TheFiveWaysAgainstTheComputer) {
 
 TEST(GameEnd, TwoPeople) {
   const Ending endings[] = {
-      {"black's move fills the board", true, kOneEmptyBlacks, WHITE, 0, {{C(1), C(1), {"白の勝ち"}, 0, "先手"}}, 42, 22,
+      {"black's move fills the board", true, kOneEmptyBlacks, WHITE, 0, {{C(1), C(1), {"", "白の勝ち"}, 0, "先手"}}, 42, 22,
        0},
-      {"white's move fills the board", true, kOneEmptyWhites, BLACK, 0, {{C(1), C(1), {"黒の勝ち"}, 0, "後手"}}, 8, 56,
+      {"white's move fills the board", true, kOneEmptyWhites, BLACK, 0, {{C(1), C(1), {"", "黒の勝ち"}, 0, "後手"}}, 8, 56,
        0},
       {"black wipes out white", true,
        {"........", "........", "........", "BWWW....", "........", "........", "........", "........"}, WHITE, 0,
-       {{C(5), C(4), {"黒の勝ち"}, 0, "先手"}}, 0, 5, 0},
+       {{C(5), C(4), {"", "黒の勝ち"}, 0, "先手"}}, 0, 5, 0},
       {"neither can move after white's move: black's pass ends the game", true,
        {".BW.....", "........", "........", "........", "........", "........", "........", ".......B"}, BLACK, 0,
-       {{C(1), C(1), {}, 1, "後手"}, {C(6), C(6), {"黒はパス", "白の勝ち"}, 0, "先手"}}, 3, 1, 0},
+       {{C(1), C(1), {""}, 1, "後手"}, {C(6), C(6), {"黒はパス", "白の勝ち"}, 0, "先手"}}, 3, 1, 0},
       {"neither can move and white must pass: the game ends at that press", true,
        {"B......W", "........", "........", "........", "........", "........", "........", "........"}, BLACK, 1,
        {{15, 15, {"白はパス", "引き分け"}, 0, "後手"}}, 1, 1, 0},
       {"white passes, then black plays on and wipes out white", true,
        {"BW......", "........", "........", "........", "........", "........", "........", "........"}, BLACK, 1,
-       {{C(5), C(5), {"白はパス"}, 1, "後手"}, {C(3), C(1), {"黒の勝ち"}, 0, "先手"}}, 0, 3, 0},
+       {{C(5), C(5), {"白はパス"}, 1, "後手"}, {C(3), C(1), {"", "黒の勝ち"}, 0, "先手"}}, 0, 3, 0},
   };
   for (const Ending& e : endings) {
     SCOPED_TRACE(e.name);
@@ -707,6 +707,35 @@ TEST(TwoPeople, TakeTurnsFromTheOpeningWithoutTheComputer) {
   EXPECT_EQ(rig.w[Control::Label1].caption, "白： 3 黒： 3");
   EXPECT_EQ(rig.w[Control::Label2].caption, "");
   EXPECT_EQ(rig.w.pausesStarted, 0);
+  EXPECT_EQ(CheckInvariants(g), "");
+}
+
+// Between two people the pass notice describes the pass alone: the next move makes the status
+// line plain again, and a second pass shows its own notice.
+TEST(TwoPeople, APassNoticeLastsUntilTheNextMove) {
+  Rig rig;
+  GameState& g = rig.g();
+  Choose(rig, Control::Option3);
+  Start(rig);
+  // White has no move; black can play (3, 1) and, after it, white still cannot move.
+  Prepare(rig, {"BW......", "........", "........", "........", "........", "........", "........", "......WB"}, BLACK,
+          1);
+  rig.Press(6, 6);
+  EXPECT_EQ(rig.w[Control::Label2].caption, "白はパス");
+  EXPECT_EQ(rig.w[Control::Label2].back, Palette(13));
+  rig.Press(3, 1);
+  ASSERT_EQ(g.board[3][1], BLACK);
+  EXPECT_EQ(rig.w[Control::Label2].caption, "");
+  EXPECT_EQ(rig.w[Control::Label2].back, kYellow);
+  ASSERT_EQ(g.playing, 1);
+  ASSERT_EQ(g.mustPass, 1);
+  rig.Press(6, 6);
+  EXPECT_EQ(rig.w[Control::Label2].caption, "白はパス");
+  EXPECT_EQ(rig.w[Control::Label2].back, Palette(13));
+  // A press that turns nothing is no move: the notice stays.
+  rig.Press(8, 1);
+  EXPECT_EQ(g.board[8][1], EMPTY);
+  EXPECT_EQ(rig.w[Control::Label2].caption, "白はパス");
   EXPECT_EQ(CheckInvariants(g), "");
 }
 

@@ -154,7 +154,12 @@ void Form1::PressMove(float x, float y) {
     if (g_.moveMade == 0) {
       g_.board[g_.col][g_.row] = EMPTY;
       g_.moveColor = Opposite(g_.moveColor);
-    } else if (computerPlays_ && DiscsOnBoard() < 64) {
+    } else if (!computerPlays_) {
+      // Between two people nothing else writes the status line: a pass notice would otherwise
+      // seem to describe every later position.
+      w_.SetBackColor(Control::Label2, kYellow);
+      w_.SetCaption(Control::Label2, "");
+    } else if (DiscsOnBoard() < 64) {
       ComputerAnswers();
       return;
     }

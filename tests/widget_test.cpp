@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QStyleHints>
 #include <QTest>
 
 #include "rules/game_state.h"
@@ -266,6 +267,46 @@ TEST_F(PlayTest, ChoosingTheComputerForOneSideMovesTheOtherToItsPerson) {
   QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return Status() == QStringLiteral("白は ( 3, 4)に"); }, 3000));
   ExpectPictureMatchesBoard();
+}
+
+// Two people at one screen; white has no move, black can play (3, 1).
+class DoubleClickTest : public PlayTest {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    QTest::mouseClick(Button(Control::Option3), Qt::LeftButton);
+    QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+    GameState& g = window.form().State();
+    for (auto& column : g.board) {
+      for (auto& square : column) square = EMPTY;
+    }
+    g.board[1][1] = BLACK;
+    g.board[2][1] = WHITE;
+    g.board[7][8] = WHITE;
+    g.board[8][8] = BLACK;
+    g.discCount[BLACK] = 2;
+    g.discCount[WHITE] = 2;
+    g.moveColor = BLACK;
+    g.mustPass = 1;
+  }
+};
+
+TEST_F(DoubleClickTest, ADoubleClickIsOnePress) {
+  // White's pass; the second click of the pair must not play black's move on that square.
+  QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, At(3, 1));
+  const GameState& g = window.form().State();
+  EXPECT_EQ(Status().toStdString(), "白はパス");
+  EXPECT_EQ(g.moveColor, WHITE);
+  EXPECT_EQ(g.board[3][1], EMPTY);
+}
+
+TEST_F(DoubleClickTest, TwoSeparateClicksAreTwoPresses) {
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, At(3, 1));
+  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, At(3, 1));
+  const GameState& g = window.form().State();
+  EXPECT_EQ(g.board[3][1], BLACK);
+  EXPECT_EQ(g.board[2][1], BLACK);
 }
 
 }  // namespace

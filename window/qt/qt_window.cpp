@@ -349,3 +349,7 @@ void QtWindow::mousePressEvent(QMouseEvent* event) {
   const QPointF at = event->position();
   form_.MouseDown(button, shift, static_cast<float>(at.x()), static_cast<float>(at.y()));
 }
+
+// The second press of a double-click arrives as this event alone; the first press already played,
+// so a double-click is one press, as in other desktop games.
+void QtWindow::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }

@@ -54,6 +54,7 @@ class QtWindow final : public QWidget, public WindowServices {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void CreateControls();

@@ -213,6 +213,63 @@ std::string Describe(Rgb c) {
   return "RGB(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// Runs the game with exactly `env` and no display server behind it; its exit status and what it
+// wrote to standard error.
+RunResult RunGameWithout(const std::vector<std::string>& env) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return {};
+  const pid_t pid = Spawn({ZARUKI_BINARY}, env, {{fds[1], 2}}, false);
+  close(fds[1]);
+  RunResult result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n > 0) {
+      result.out.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(fds[0]);
+  const std::optional<int> status = WaitForExit(pid, 10s);
+  if (status && WIFEXITED(*status)) result.status = WEXITSTATUS(*status);
+  if (!status) kill(pid, SIGKILL);
+  return result;
+}
+
+// An X display number that no server on this machine uses.
+std::string UnusedDisplay() {
+  for (int n = 300;; ++n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock)) return ":" + std::to_string(n);
+  }
+}
+
+// Without a display the game says in one line why it cannot open its window, and exits with 1,
+// instead of the toolkit's advice and an abort.
+TEST(NoDisplay, OneLineAndStatusOne) {
+  const std::string runtime = "XDG_RUNTIME_DIR=" + std::filesystem::temp_directory_path().string();
+  const std::string path = std::string("PATH=") + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+  struct Case {
+    const char* name;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {"no DISPLAY at all", {path, "LANG=C.UTF-8"}},
+      {"DISPLAY names no server", {path, "LANG=C.UTF-8", "DISPLAY=" + UnusedDisplay()}},
+      {"a platform that is not there",
+       {path, "LANG=C.UTF-8", "DISPLAY=" + UnusedDisplay(), "QT_QPA_PLATFORM=no-such-platform"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = RunGameWithout(c.env);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    EXPECT_EQ(r.out.rfind("zaruki: ", 0), 0u) << r.out;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The window's layout at 96 dots per inch (cellSize 30).
 

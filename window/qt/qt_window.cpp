@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyleOption>
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -18,6 +19,7 @@
 namespace {
 
 const QString kWindowFont = QStringLiteral("ＭＳ Ｐゴシック");
+constexpr qreal kWindowPoints = 16.2;
 
 QColor ToQColor(Rgb c) { return QColor(c.r, c.g, c.b); }
 
@@ -74,13 +76,41 @@ void SetColors(QWidget* widget, const QColor& back, const QColor& text) {
   widget->setAutoFillBackground(true);
 }
 
-// The toolkit's radio buttons leave more room between the indicator and the text than the
-// designed option buttons allow for; this keeps "Computer" whole within its frame.
-class CompactOptionStyle final : public QProxyStyle {
+// The two frames and their option buttons. The toolkit's radio buttons leave more room between the
+// indicator and the text than the designed option buttons allow for; this keeps "Computer" whole
+// within its frame. The indicator is a ring in the text colour with a dot when selected, so that it
+// reads the same in the white frame and in the black one (the toolkit's own fills its ring with
+// white, which in the black frame looks like a selected button).
+class FrameStyle final : public QProxyStyle {
  public:
   int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
     if (metric == PM_RadioButtonLabelSpacing) return 3;
     return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    // A frame is a plain box of its colour under its caption: the toolkit's shaded panel would
+    // show round the option buttons in another shade.
+    if (element == PE_FrameGroupBox) return;
+    if (element != PE_IndicatorRadioButton) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    const bool enabled = option->state & State_Enabled;
+    const QColor ink = option->palette.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    const qreal side = std::min(option->rect.width(), option->rect.height()) - 2.0;
+    const QRectF ring(QPointF(option->rect.center()) - QPointF(side / 2 - 0.5, side / 2 - 0.5), QSizeF(side, side));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(ink, 1.2));
+    painter->setBrush(option->state & State_Sunken ? QBrush(Qt::gray) : QBrush(Qt::NoBrush));
+    painter->drawEllipse(ring);
+    if (option->state & State_On) {
+      painter->setPen(Qt::NoPen);
+      painter->setBrush(ink);
+      painter->drawEllipse(ring.center(), side * 0.27, side * 0.27);
+    }
+    painter->restore();
   }
 };
 
@@ -110,6 +140,42 @@ QIcon GameIcon() {
   return icon;
 }
 
+// A text in a label keeps this much clear room before the label's right edge, so that no glyph
+// touches it at any pixel ratio.
+constexpr qreal kClearMargin = 3;
+
+qreal TextWidth(const QFont& font, const QString& text) {
+  const QFontMetricsF metrics(font);
+  return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
+}
+
+// The Japanese Gothic fonts are wider than the labels were designed for: "白： 18 黒： 46" needs
+// about 139 px of a 121 px score line. A text that does not fit keeps its size, and so the line's
+// height and look, and has its glyphs condensed just enough; a text that fits is left alone.
+QFont Fitted(QFont font, const QString& text, qreal room) {
+  const qreal natural = TextWidth(font, text);
+  if (natural <= room) return font;
+  for (int stretch = static_cast<int>(100 * room / natural); stretch >= 50; --stretch) {
+    font.setStretch(stretch);
+    if (TextWidth(font, text) <= room) break;
+  }
+  return font;
+}
+
+// The inner area's designed place, moved just enough to keep the window whole on the screen's
+// available area where the designed place would put part of it off the screen (large scale
+// factors, small screens). Room is kept above and left for the window manager's title bar and
+// border, whose size is not known before the window is shown.
+QPoint InnerPlace(const QScreen* screen, const Twips& px, const QSize& inner) {
+  QPoint place(px(912), px(1392));
+  if (!screen) return place;
+  const QRect room = screen->availableGeometry();
+  constexpr int kFrameRoom = 32;
+  place.setX(std::max(std::min(place.x(), room.right() + 1 - inner.width()), room.left() + kFrameRoom / 4));
+  place.setY(std::max(std::min(place.y(), room.bottom() + 1 - inner.height()), room.top() + kFrameRoom));
+  return place;
+}
+
 }  // namespace
 
 void RegisterFontSubstitutes() {
@@ -123,8 +189,9 @@ QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const Twips px = ScreenTwips();
   setFixedSize(px(kInnerWidthTwips), px(kInnerHeightTwips));
-  move(px(912), px(1392));
-  setFont(GameFont(16.2));
+  // setGeometry places the inner area, where move() would place the window manager's frame.
+  setGeometry(QRect(InnerPlace(screen, px, size()), size()));
+  setFont(GameFont(kWindowPoints));
   setWindowIcon(GameIcon());
   // Only the window's own colours: the buttons keep the toolkit's standard look, disabled state included.
   QPalette palette = this->palette();
@@ -153,8 +220,8 @@ QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
 void QtWindow::CreateControls() {
   const Twips px = ScreenTwips();
   QWidget* previous = nullptr;
-  auto* optionStyle = new CompactOptionStyle;
-  optionStyle->setParent(this);
+  auto* frameStyle = new FrameStyle;
+  frameStyle->setParent(this);
   for (const ControlDesign& d : kDesign) {
     const QString caption = QString::fromUtf8(d.caption);
     QWidget* widget = nullptr;
@@ -166,6 +233,7 @@ void QtWindow::CreateControls() {
         const bool line = d.control != Control::te;
         SetColors(label, line ? QColor(255, 255, 0) : QColor(192, 192, 0), Qt::black);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        labelPoints_[static_cast<std::size_t>(d.control)] = kWindowPoints;
         widget = label;
         break;
       }
@@ -174,6 +242,7 @@ void QtWindow::CreateControls() {
         auto* frame = new QGroupBox(caption, this);
         const bool first = d.control == Control::Frame1;
         SetColors(frame, first ? Qt::white : Qt::black, first ? Qt::black : Qt::white);
+        frame->setStyle(frameStyle);
         widget = frame;
         break;
       }
@@ -185,7 +254,7 @@ void QtWindow::CreateControls() {
         auto* option = new QRadioButton(caption, control(first ? Control::Frame1 : Control::Frame2));
         SetColors(option, first ? Qt::white : Qt::black, first ? Qt::black : Qt::white);
         option->setFont(GameFont(10.2));
-        option->setStyle(optionStyle);
+        option->setStyle(frameStyle);
         option->setChecked(d.control == Control::Option1 || d.control == Control::Option4);
         const Control which = d.control;
         connect(option, &QRadioButton::clicked, this, [this, which] { form_.Click(which); });
@@ -273,6 +342,7 @@ void QtWindow::SetCaption(Control c, const std::string& text) {
   const QString caption = QString::fromStdString(text);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(caption);
+    FitLabel(c);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(caption);
   } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
@@ -289,9 +359,21 @@ void QtWindow::SetBackColor(Control c, Rgb color) {
 
 void QtWindow::SetFontSize(Control c, float points) {
   QWidget* widget = control(c);
+  if (qobject_cast<QLabel*>(widget)) {
+    labelPoints_[static_cast<std::size_t>(c)] = points;
+    FitLabel(c);
+    return;
+  }
   QFont font = widget->font();
   font.setPointSizeF(points);
   widget->setFont(font);
+}
+
+void QtWindow::FitLabel(Control c) {
+  auto* label = qobject_cast<QLabel*>(control(c));
+  QFont designed = font();
+  designed.setPointSizeF(labelPoints_[static_cast<std::size_t>(c)]);
+  label->setFont(Fitted(designed, label->text(), label->contentsRect().width() - kClearMargin));
 }
 
 void QtWindow::SetLeft(Control c, float px) {

@@ -59,8 +59,12 @@ class QtWindow final : public QWidget, public WindowServices {
  private:
   void CreateControls();
   void Drawn(const QRectF& area);
+  // Gives a label its designed font, condensed where its text would not fit.
+  void FitLabel(Control c);
 
   std::array<QWidget*, 11> controls_{};
+  // The size in points each label's text is designed to show at.
+  std::array<qreal, 11> labelPoints_{};
   QPixmap surface_;
   QColor fill_;
   QTimer pause_;

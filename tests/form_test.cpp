@@ -234,6 +234,9 @@ TEST(Start, PersonFirstWaitsForThePersonsMove) {
   }
   EXPECT_EQ(placed, 1);
   EXPECT_EQ(g.discCount[BLACK] + g.discCount[WHITE], 6);
+  // The score line follows the computer's answer at once.
+  EXPECT_EQ(rig.w[Control::Label1].caption,
+            "白：" + NumberText(g.discCount[WHITE]) + " 黒：" + NumberText(g.discCount[BLACK]));
   EXPECT_EQ(g.mustPass, 0);
   EXPECT_EQ(g.playing, 1);
   EXPECT_EQ(CheckInvariants(g), "");

@@ -26,7 +26,9 @@
 
 #include "rules/game_state.h"
 #include "tests/legal_moves.h"
+#include "tests/on_screen.h"
 #include "tests/test_support.h"
+#include "window/geometry.h"
 #include "window/qt/qt_window.h"
 
 namespace {
@@ -124,28 +126,35 @@ struct Session {
   bool kaisiEnabled = true;
 };
 
-// The colour of every square's centre and of the turn indicator agree with the game; empty when
-// they do.
+// What reached the screen agrees with the game: every square's disc, read at several points of
+// it, and the turn indicator; empty when they agree.
 std::string PictureMismatch(Session& s) {
-  const QImage shot = s.window.grab().toImage();
+  const QImage shot = OnScreen(s.window);
+  if (shot.isNull()) return "no backing store to read";
   const qreal ratio = shot.devicePixelRatio();
   const GameState& g = s.g();
   const int cell = s.Cell();
-  auto pixel = [&](double x, double y) {
-    return Describe(shot.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio)));
-  };
   for (int c = 1; c <= 8; ++c) {
     for (int r = 1; r <= 8; ++r) {
-      const std::string got = pixel(c * cell + cell / 2.0, r * cell + cell / 2.0);
+      const std::string got = DiscSeen(shot, c * cell + cell / 2.0, r * cell + cell / 2.0, cell, ratio);
       if (got != ColourOf(g.board[c][r])) {
         return "square " + std::to_string(c) + ", " + std::to_string(r) + " shows " + got + "\n" + BoardText(g);
       }
     }
   }
   // The indicator shows the colour of the side to move.
-  const std::string indicator = pixel(10.0 * cell, 1.5 * cell);
+  const std::string indicator = DiscSeen(shot, 10.0 * cell, 1.5 * cell, cell, ratio);
   if (indicator != ColourOf(Opposite(g.moveColor))) return "the turn indicator shows " + indicator;
   return "";
+}
+
+// The score line shows the totals the game holds.
+std::string ScoreMismatch(Session& s) {
+  const GameState& g = s.g();
+  const QString expected =
+      QString::fromStdString("白：" + NumberText(g.discCount[WHITE]) + " 黒：" + NumberText(g.discCount[BLACK]));
+  const QString shown = qobject_cast<QLabel*>(s.window.control(Control::Label1))->text();
+  return shown == expected ? "" : "the score line shows " + shown.toStdString() + " for " + expected.toStdString();
 }
 
 Qt::KeyboardModifiers AnyModifiers(int bits) {
@@ -345,6 +354,9 @@ void RunSequence(const Profile& p, unsigned seed, Tally& t) {
     ASSERT_LE(s.optionClicks + s.kaisiClicks, optionsBefore + kaisiBefore + 1) << Where(seed, i, what);
 
     ASSERT_EQ(CheckInvariants(g), "") << Where(seed, i, what);
+    // Between events no move is half made: the score line matches the totals, during the
+    // computer's pause too.
+    ASSERT_EQ(ScoreMismatch(s), "") << Where(seed, i, what);
     if (kaisiClicked) {
       // A fresh game; a computer move pending from the old one is gone with it.
       ASSERT_EQ(BoardText(g), opening) << Where(seed, i, what);

@@ -8,9 +8,15 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyleHints>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "rules/game_state.h"
+#include "tests/on_screen.h"
+#include "window/geometry.h"
 #include "window/qt/qt_window.h"
 
 namespace {
@@ -148,6 +154,137 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndSelection) {
   EXPECT_TRUE(window.control(Control::kaisi)->isEnabled());
 }
 
+// Every control's designed place, size and font at 96 dots per inch (15 twips a pixel, cellSize
+// 30), after start-up has moved the frames, the buttons and the two lines below the board. Option
+// buttons stand within their frames.
+TEST_F(WindowTest, ControlsStandWhereDesignedInTheirFonts) {
+  if (window.screen()->logicalDotsPerInch() != 96) GTEST_SKIP() << "the table is for 96 dots per inch";
+  EXPECT_EQ(window.width(), 398);
+  EXPECT_EQ(window.height(), 322);
+  EXPECT_DOUBLE_EQ(window.font().pointSizeF(), 16.2);
+  struct Designed {
+    Control control;
+    const char* name;
+    int left, top, width, height;
+    double points;
+    // The option buttons other than Option1 were widened so that "Computer" shows whole: at least
+    // their designed width, never past their frame's edge.
+    bool widened;
+  };
+  using enum Control;
+  // clang-format off
+  const Designed designed[] = {
+      {Label1,  "Label1",  16,  285, 121, 25, 16.2, false},
+      {Label2,  "Label2",  152, 285, 121, 25, 16.2, false},
+      {Frame1,  "Frame1",  285, 88,  97,  73, 16.2, false},
+      {Option1, "Option1", 8,   24,  73,  22, 10.2, false},
+      {Option2, "Option2", 8,   48,  81,  22, 10.2, true},
+      {Frame2,  "Frame2",  285, 176, 97,  73, 16.2, false},
+      {Option3, "Option3", 8,   24,  81,  22, 10.2, true},
+      {Option4, "Option4", 8,   48,  81,  22, 10.2, true},
+      {kaisi,   "kaisi",   285, 255, 97,  25, 13.8, false},
+      {owari,   "owari",   285, 285, 97,  25, 13.8, false},
+      {te,      "te",      330, 40,  65,  33, 16.2, false},
+  };
+  // clang-format on
+  for (const Designed& d : designed) {
+    SCOPED_TRACE(d.name);
+    const QWidget* w = window.control(d.control);
+    EXPECT_EQ(w->x(), d.left);
+    EXPECT_EQ(w->y(), d.top);
+    EXPECT_EQ(w->height(), d.height);
+    if (d.widened) {
+      EXPECT_GE(w->width(), d.width);
+      EXPECT_LE(w->x() + w->width(), w->parentWidget()->width());
+    } else {
+      EXPECT_EQ(w->width(), d.width);
+    }
+    EXPECT_DOUBLE_EQ(w->font().pointSizeF(), d.points);
+    EXPECT_EQ(w->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+  }
+}
+
+// The room a text has in its control, and the width and height the control's font gives it.
+struct Fit {
+  QRect room;
+  qreal width = 0;
+  qreal height = 0;
+};
+
+Fit Measure(QWidget* w, const QString& text) {
+  const QFontMetricsF metrics(w->font());
+  Fit fit;
+  fit.width = std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
+  fit.height = metrics.height();
+  fit.room = w->contentsRect();
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
+    fit.room = w->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_PushButtonContents,
+                                          &option, button);
+  }
+  return fit;
+}
+
+// Every text the window can show, at each size it is shown at, measured in the real font: none is
+// wider or taller than the room of the control that shows it.
+TEST_F(WindowTest, EveryTextFitsItsControl) {
+  struct Shown {
+    Control control;
+    std::string text;
+    float points;  // the size the game asks for; 0 for the control's designed font
+  };
+  std::vector<Shown> shown;
+  for (int white = 0; white <= 64; ++white) {
+    for (int black = 0; white + black <= 64; ++black) {
+      shown.push_back({Control::Label1, "白：" + NumberText(white) + " 黒：" + NumberText(black), 0});
+    }
+  }
+  shown.push_back({Control::Label2, "Computer思考中", 12});
+  for (const float points : {16.0f, 16.2f}) {
+    for (const char* who : {"黒は (", "白は ("}) {
+      for (int c = 1; c <= 8; ++c) {
+        for (int r = 1; r <= 8; ++r) {
+          shown.push_back({Control::Label2, who + NumberText(c) + "," + NumberText(r) + ")に", points});
+        }
+      }
+    }
+    for (const char* notice : {"黒はパス", "白はパス", "黒の勝ち", "白の勝ち", "引き分け"}) {
+      shown.push_back({Control::Label2, notice, points});
+    }
+  }
+  for (const char* turn : {"先手", "後手"}) shown.push_back({Control::te, turn, 0});
+  for (const Control fixed : {Control::Frame1, Control::Frame2, Control::Option1, Control::Option2, Control::Option3,
+                              Control::Option4, Control::kaisi, Control::owari}) {
+    shown.push_back({fixed, "", 0});
+  }
+
+  int overflowing = 0;
+  for (const Shown& s : shown) {
+    QWidget* w = window.control(s.control);
+    QString text = QString::fromStdString(s.text);
+    if (s.text.empty()) {
+      if (auto* frame = qobject_cast<QGroupBox*>(w)) text = frame->title();
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
+    } else {
+      if (s.points > 0) window.SetFontSize(s.control, s.points);
+      window.SetCaption(s.control, s.text);
+    }
+    const Fit fit = Measure(w, text);
+    if (fit.width > fit.room.width() || fit.height > fit.room.height()) {
+      // Report a few; one overflowing text already fails.
+      if (++overflowing <= 5) {
+        ADD_FAILURE() << w->objectName().toStdString() << " '" << text.toStdString() << "' at "
+                      << w->font().pointSizeF() << " pt needs " << fit.width << " x " << fit.height << " px, has "
+                      << fit.room.width() << " x " << fit.room.height();
+      }
+    }
+  }
+  EXPECT_EQ(overflowing, 0) << "of " << shown.size() << " texts";
+}
+
 TEST_F(WindowTest, TabOrderRunsThroughOptionsThenButtons) {
   // The focus chain from Option1, keeping the controls that can take focus.
   std::vector<std::string> chain;
@@ -187,19 +324,26 @@ class PlayTest : public ::testing::Test {
   }
   QString Status() const { return qobject_cast<QLabel*>(window.control(Control::Label2))->text(); }
   QAbstractButton* Button(Control c) const { return qobject_cast<QAbstractButton*>(window.control(c)); }
-  // Every playing square's pixel agrees with the board the game holds.
+  // Every playing square on the screen agrees with the board the game holds, read at several
+  // points of its disc.
   void ExpectPictureMatchesBoard() {
-    const QImage shot = window.grab().toImage();
+    const QImage shot = OnScreen(window);
+    ASSERT_FALSE(shot.isNull());
     const GameState& g = window.form().State();
+    const int cell = g.cellSize;
     for (int c = 1; c <= 8; ++c) {
       for (int r = 1; r <= 8; ++r) {
-        const QPoint p = At(c, r);
         const std::string expected = g.board[c][r] == BLACK   ? "0,0,0"
                                      : g.board[c][r] == WHITE ? "255,255,255"
                                                               : "0,128,0";
-        EXPECT_EQ(Describe(PixelAt(shot, p.x(), p.y())), expected) << "square " << c << ", " << r;
+        EXPECT_EQ(DiscSeen(shot, Centre(c), Centre(r), cell, shot.devicePixelRatio()), expected)
+            << "square " << c << ", " << r;
       }
     }
+  }
+  double Centre(int i) const {
+    const int cell = window.form().State().cellSize;
+    return i * cell + cell / 2.0;
   }
   QtWindow window{0.01};
 };

@@ -10,11 +10,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the real window under a virtual display, real input and screenshots
   xvfb xauth xdotool imagemagick x11-utils
+  # a window manager, to check where the window opens when it is framed
+  openbox
   # the interface font: a Japanese Gothic with kana and full-width letters
   fonts-ipafont-gothic
   # validating the installed desktop entry, icon and AppStream metadata
   desktop-file-utils appstream libxml2-utils
-  # the start-up probe of scripts/measure.sh (Xlib and the DAMAGE extension)
+  # Xlib: the start-up probe of scripts/measure.sh (with the DAMAGE extension), pixels read in tests
   libx11-dev libxdamage-dev
 )
 

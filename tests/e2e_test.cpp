@@ -31,6 +31,7 @@
 #include "computer/computer.h"
 #include "rules/rules.h"
 #include "tests/test_support.h"
+#include "tests/x_pixel.h"
 
 extern char** environ;
 
@@ -137,7 +138,12 @@ void Stop(pid_t& pid) {
 struct Image {
   int width = 0;
   int height = 0;
+  // Device pixels per pixel of the window's inner area (QT_SCALE_FACTOR).
+  int scale = 1;
   std::vector<std::uint8_t> rgb;
+
+  // The pixel at (x, y) in the window's own pixels, whatever the scale.
+  Rgb Px(double x, double y) const { return At(static_cast<int>(x * scale), static_cast<int>(y * scale)); }
 
   Rgb At(int x, int y) const {
     const std::size_t i =
@@ -326,16 +332,50 @@ char DiscAt(Rgb c) {
   return '?';
 }
 
+// A disc (or the green) centred on (x, y), read at its centre and at four points around it well
+// inside the disc: a repaint that covered only part of a new disc reads as '?'.
+char DiscAround(const Image& shot, double x, double y) {
+  constexpr double d = 0.22 * kCell;
+  const char centre = DiscAt(shot.Px(x, y));
+  for (const auto& [dx, dy] : {std::pair{-d, -d}, {d, -d}, {-d, d}, {d, d}}) {
+    if (DiscAt(shot.Px(x + dx, y + dy)) != centre) return '?';
+  }
+  return centre;
+}
+
 View Seen(const Image& shot) {
   View v;
   for (int r = 1; r <= 8; ++r) {
-    for (int c = 1; c <= 8; ++c) v.board += DiscAt(shot.At(Centre(c), Centre(r)));
+    for (int c = 1; c <= 8; ++c) v.board += DiscAround(shot, Centre(c), Centre(r));
     v.board += '\n';
   }
-  const char indicator = DiscAt(shot.At(kIndicatorX, kIndicatorY));
+  const char indicator = DiscAround(shot, kIndicatorX, kIndicatorY);
   v.indicator = indicator == 'B' || indicator == 'W' ? indicator : '?';
-  v.status = shot.Mode(kStatusLine.left + 1, kStatusLine.top + 1, kStatusLine.width - 2, kStatusLine.height - 2);
+  const int k = shot.scale;
+  v.status = shot.Mode((kStatusLine.left + 1) * k, (kStatusLine.top + 1) * k, (kStatusLine.width - 2) * k,
+                       (kStatusLine.height - 2) * k);
   return v;
+}
+
+// Texts must stay clear of the right edges of the score line and the status line: the two
+// columns of pixels inside each edge show nothing but the line's background. Empty when clear.
+std::string TextAtRightEdge(const Image& shot) {
+  std::string out;
+  for (const auto& [name, rect] : {std::pair{"score line", kScoreLine}, {"status line", kStatusLine}}) {
+    const int k = shot.scale;
+    const Rgb back = shot.Mode(rect.left * k, rect.top * k, rect.width * k, rect.height * k);
+    for (int x = (rect.left + rect.width) * k - 2 * k; x < (rect.left + rect.width) * k; ++x) {
+      for (int y = rect.top * k; y < (rect.top + rect.height) * k; ++y) {
+        if (!Near(shot.At(x, y), back, 40)) {
+          out += std::string(name) + ": " + Describe(shot.At(x, y)) + " at " + std::to_string(x) + ", " +
+                 std::to_string(y) + " on " + Describe(back) + "\n";
+          x = (rect.left + rect.width) * k;
+          break;
+        }
+      }
+    }
+  }
+  return out;
 }
 
 // What the mirror says the window must show.
@@ -391,6 +431,8 @@ class GameWindow : public ::testing::Test {
   void SetUp() override {
     StartServer();
     if (HasFatalFailure()) return;
+    if (windowManager_) StartWindowManager();
+    if (HasFatalFailure()) return;
     StartGame();
     if (HasFatalFailure()) return;
     mirror_.emplace();
@@ -398,6 +440,7 @@ class GameWindow : public ::testing::Test {
 
   void TearDown() override {
     Stop(game_);
+    Stop(manager_);
     Stop(server_);
     if (!runtimeDir_.empty()) {
       std::error_code ignored;
@@ -436,6 +479,18 @@ class GameWindow : public ::testing::Test {
     setenv("DISPLAY", display_.c_str(), 1);
   }
 
+  // A window manager of the usual kind, which frames the game's window with a title bar; ready
+  // once it has announced itself on the root window.
+  void StartWindowManager() {
+    manager_ = Spawn({"openbox", "--sm-disable"}, {}, {}, true);
+    ASSERT_GT(manager_, 0);
+    const auto deadline = Clock::now() + 15s;
+    while (RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") == std::string::npos) {
+      ASSERT_LT(Clock::now(), deadline) << "the window manager did not start";
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
   // The program started as a player's desktop would start it, with a Japanese-capable locale and
   // a runtime directory of its own.
   void StartGame() {
@@ -447,7 +502,8 @@ class GameWindow : public ::testing::Test {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
       if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "XDG_RUNTIME_DIR" ||
-          name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0) {
+          name == "LANG" || name == "LANGUAGE" || name.rfind("LC_", 0) == 0 || name == "QT_SCALE_FACTOR" ||
+          name == "QT_FONT_DPI") {
         continue;
       }
       env.push_back(entry);
@@ -455,6 +511,7 @@ class GameWindow : public ::testing::Test {
     env.push_back("LANG=C.UTF-8");
     env.push_back("DISPLAY=" + display_);
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
+    if (scale_ != 1) env.push_back("QT_SCALE_FACTOR=" + std::to_string(scale_));
     game_ = Spawn({ZARUKI_BINARY}, env, {}, false);
     ASSERT_GT(game_, 0);
     const RunResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "ザルキＧａｍｅ"});
@@ -466,7 +523,22 @@ class GameWindow : public ::testing::Test {
   std::optional<Image> Shot() const {
     const RunResult r = RunTool({"import", "-window", window_, "-depth", "8", "ppm:-"});
     if (r.status != 0) return std::nullopt;
-    return ParsePpm(r.out);
+    auto image = ParsePpm(r.out);
+    if (image) image->scale = scale_;
+    return image;
+  }
+
+  // Polls one pixel of the window, the centre of square (c, r), through Xlib (far quicker than a
+  // screenshot) until it shows `colour`; the time it was first seen, or nothing within 6 s.
+  std::optional<Clock::time_point> WhenDiscShows(int c, int r, Rgb colour) {
+    PixelReader reader(display_, std::stoul(window_));
+    const auto deadline = Clock::now() + 6s;
+    while (Clock::now() < deadline) {
+      const std::optional<Rgb> got = reader.At(Centre(c) * scale_, Centre(r) * scale_);
+      if (got && Near(*got, colour)) return Clock::now();
+      std::this_thread::sleep_for(1ms);
+    }
+    return std::nullopt;
   }
 
   // The first screenshot that can be read; fails the test when none comes.
@@ -480,9 +552,10 @@ class GameWindow : public ::testing::Test {
     return {};
   }
 
+  // (x, y) in the window's own pixels.
   void ClickAt(int x, int y, int button = 1) {
-    const RunResult r = RunTool({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y),
-                                 "click", std::to_string(button)});
+    const RunResult r = RunTool({"xdotool", "mousemove", "--window", window_, std::to_string(x * scale_),
+                                 std::to_string(y * scale_), "click", std::to_string(button)});
     EXPECT_EQ(r.status, 0) << "xdotool could not click at " << x << ", " << y;
   }
 
@@ -550,11 +623,16 @@ class GameWindow : public ::testing::Test {
     return pressed;
   }
 
+  // QT_SCALE_FACTOR of the game; set before SetUp.
+  int scale_ = 1;
   std::string display_;
   std::string runtimeDir_;
   std::string window_;
   pid_t server_ = -1;
   pid_t game_ = -1;
+  // Set before SetUp: the game's window is framed by a window manager.
+  bool windowManager_ = false;
+  pid_t manager_ = -1;
   std::optional<Rig> mirror_;
 };
 
@@ -623,9 +701,13 @@ TEST_F(GameWindow, WholeGameAgainstTheComputer) {
   int presses = 0;
   int answers = 0;
   int passes = 0;
+  int timed = 0;
+  auto shortestWait = std::chrono::milliseconds::max();
   while (mirror_->g().playing == 1) {
     ASSERT_LT(++presses, 70) << "the game does not end";
     const GameState& g = mirror_->g();
+    // Taken before the press, so the wait measured from here can only be longer than the real one.
+    const auto pressed = Clock::now();
     // Now and then the right button, which plays just as well.
     const int button = presses % 3 == 0 ? 3 : 1;
     if (g.mustPass == 1) {
@@ -643,16 +725,34 @@ TEST_F(GameWindow, WholeGameAgainstTheComputer) {
       Press(c, r, button);
     }
     if (mirror_->w.PausePending()) {
+      GameState probe = mirror_->g();
+      std::int16_t computerCol = 0;
+      std::int16_t computerRow = 0;
+      const bool computerPlays = ChooseComputerSquare(probe, computerCol, computerRow) > 0;
       // The person's disc shows while the computer thinks.
       ASSERT_TRUE(ShowsMirror()) << "after press " << presses;
+      if (computerPlays) {
+        // The computer's disc lands on the screen no sooner than two seconds after the press.
+        const std::optional<Clock::time_point> landed =
+            WhenDiscShows(computerCol, computerRow, SideToMove(mirror_->g()) == BLACK ? kBlack : kWhite);
+        ASSERT_TRUE(landed.has_value()) << "the computer's disc at (" << computerCol << ", " << computerRow
+                                        << ") did not appear";
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(*landed - pressed);
+        EXPECT_GE(waited.count(), 2000) << "from the press to the computer's move on the screen";
+        shortestWait = std::min(shortestWait, waited);
+        ++timed;
+      }
       mirror_->w.RunPause();
       ++answers;
     }
     ASSERT_TRUE(ShowsMirror()) << "after the answer to press " << presses;
     ASSERT_EQ(CheckInvariants(mirror_->g()), "");
+    EXPECT_EQ(TextAtRightEdge(ShotNow()), "") << "after the answer to press " << presses;
   }
   std::cout << "[ game     ] " << presses << " presses, " << passes << " passes, " << answers << " computer answers\n"
             << BoardText(mirror_->g());
+  std::cout << "[ pause    ] shortest of " << timed
+            << " waits from the press to the computer's move on the screen: " << shortestWait.count() << " ms\n";
   EXPECT_GT(passes, 0) << "the person was meant to pass in this game";
   EXPECT_EQ(mirror_->g().discCount[BLACK] + mirror_->g().discCount[WHITE], 64);
   const View end = Seen(ShotNow());
@@ -828,6 +928,130 @@ TEST_F(GameWindow, TwoPeoplePlayWhenNoComputerIsChosen) {
   EXPECT_EQ(Describe(Expected(*mirror_)), Describe(during));
   std::this_thread::sleep_for(2500ms);
   EXPECT_TRUE(Shows(during, 1s)) << "nothing answers for the second player, and 開始 stays disabled";
+}
+
+// ---------------------------------------------------------------------------------------------
+// At QT_SCALE_FACTOR=2, every pixel of the window is four on the screen.
+
+class GameWindowAtScaleTwo : public GameWindow {
+ protected:
+  void SetUp() override {
+    scale_ = 2;
+    GameWindow::SetUp();
+  }
+};
+
+// What each move and each answer paints reaches the screen whole at twice the pixels: every disc
+// read at several points, the turn indicator, the status line, and texts clear of the edges.
+TEST_F(GameWindowAtScaleTwo, MovesAndAnswersReachTheScreen) {
+  ASSERT_TRUE(Shows(OpeningView()));
+  const Image shot = ShotNow();
+  EXPECT_EQ(shot.width, 796);
+  EXPECT_EQ(shot.height, 644);
+  Click(Control::kaisi);
+  ASSERT_TRUE(ShowsMirror());
+  for (int move = 1; move <= 6 && mirror_->g().playing == 1; ++move) {
+    SCOPED_TRACE("move " + std::to_string(move));
+    const auto [c, r] = FirstLegal();
+    Press(c, r);
+    ASSERT_TRUE(ShowsMirror());
+    mirror_->w.RunPause();
+    ASSERT_TRUE(ShowsMirror());
+    EXPECT_EQ(TextAtRightEdge(ShotNow()), "");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Under a window manager
+
+// Where the window manager put the game's inner area, and the width of its frame: "x y width height
+// frameLeft frameRight frameTop frameBottom", or empty.
+struct Placed {
+  int x = 0, y = 0, width = 0, height = 0;
+  int frameLeft = 0, frameRight = 0, frameTop = 0, frameBottom = 0;
+};
+
+std::optional<Placed> PlacedWindow(const std::string& window) {
+  const RunResult info = RunTool({"xwininfo", "-id", window});
+  const RunResult extents = RunTool({"xprop", "-id", window, "_NET_FRAME_EXTENTS"});
+  auto number = [](const std::string& text, const std::string& after) -> std::optional<int> {
+    const std::size_t at = text.find(after);
+    if (at == std::string::npos) return std::nullopt;
+    return std::atoi(text.c_str() + at + after.size());
+  };
+  const auto x = number(info.out, "Absolute upper-left X:");
+  const auto y = number(info.out, "Absolute upper-left Y:");
+  const auto w = number(info.out, "Width:");
+  const auto h = number(info.out, "Height:");
+  if (!x || !y || !w || !h) return std::nullopt;
+  Placed p{*x, *y, *w, *h};
+  // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+  const std::size_t eq = extents.out.find('=');
+  if (eq != std::string::npos) {
+    std::sscanf(extents.out.c_str() + eq + 1, "%d, %d, %d, %d", &p.frameLeft, &p.frameRight, &p.frameTop,
+                &p.frameBottom);
+  }
+  return p;
+}
+
+class GameWindowUnderWindowManager : public GameWindow {
+ protected:
+  void SetUp() override {
+    windowManager_ = true;
+    GameWindow::SetUp();
+  }
+  // The window manager frames the window and places it a moment after it is mapped.
+  std::optional<Placed> Settled() {
+    std::optional<Placed> placed;
+    const auto deadline = Clock::now() + 5s;
+    while (Clock::now() < deadline) {
+      placed = PlacedWindow(window_);
+      if (placed && placed->frameTop > 0) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return placed;
+  }
+};
+
+// The inner area, not the frame, stands at its designed place: 912, 1392 twips, 61, 93 pixels.
+TEST_F(GameWindowUnderWindowManager, TheInnerAreaOpensAtItsDesignedPlace) {
+  const std::optional<Placed> placed = Settled();
+  ASSERT_TRUE(placed.has_value());
+  EXPECT_GT(placed->frameTop, 0) << "the window manager gave the window no title bar";
+  EXPECT_EQ(placed->x, 61);
+  EXPECT_EQ(placed->y, 93);
+  EXPECT_EQ(placed->width, 398);
+  EXPECT_EQ(placed->height, 322);
+  // And the window plays as usual there.
+  ASSERT_TRUE(Shows(OpeningView()));
+  Click(Control::kaisi);
+  const auto [c, r] = FirstLegal();
+  Press(c, r);
+  EXPECT_TRUE(ShowsMirror());
+}
+
+class GameWindowUnderWindowManagerAtScaleTwo : public GameWindowUnderWindowManager {
+ protected:
+  void SetUp() override {
+    scale_ = 2;
+    GameWindowUnderWindowManager::SetUp();
+  }
+};
+
+// At twice the pixels the designed place would put the bottom row (the score line, 終了) below a
+// 1024 x 768 screen: the window moves up just enough to stay whole, title bar included.
+TEST_F(GameWindowUnderWindowManagerAtScaleTwo, TheWindowStaysWholeOnTheScreen) {
+  const std::optional<Placed> placed = Settled();
+  ASSERT_TRUE(placed.has_value());
+  EXPECT_EQ(placed->width, 796);
+  EXPECT_EQ(placed->height, 644);
+  EXPECT_GE(placed->x - placed->frameLeft, 0);
+  EXPECT_GE(placed->y - placed->frameTop, 0);
+  EXPECT_LE(placed->x + placed->width + placed->frameRight, 1024);
+  EXPECT_LE(placed->y + placed->height + placed->frameBottom, 768);
+  // Only as far as needed: the left stays at the designed place.
+  EXPECT_EQ(placed->x, 122);
+  ASSERT_TRUE(Shows(OpeningView()));
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#include "tests/x_pixel.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+PixelReader::PixelReader(const std::string& display, unsigned long window)
+    : display_(XOpenDisplay(display.c_str())), window_(window) {}
+
+PixelReader::~PixelReader() {
+  if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+std::optional<Rgb> PixelReader::At(int x, int y) {
+  if (display_ == nullptr) return std::nullopt;
+  XImage* image = XGetImage(static_cast<Display*>(display_), window_, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  // The 24-bit TrueColor visual of the test's X server: red, green, blue from the high byte down.
+  return Rgb{static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+             static_cast<std::uint8_t>(pixel)};
+}

@@ -164,15 +164,16 @@ QFont Fitted(QFont font, const QString& text, qreal room) {
 
 // The inner area's designed place, moved just enough to keep the window whole on the screen's
 // available area where the designed place would put part of it off the screen (large scale
-// factors, small screens). Room is kept above and left for the window manager's title bar and
-// border, whose size is not known before the window is shown.
+// factors, small screens). The window manager's title bar and border are not known before the
+// window is shown: room is kept for a usual one.
 QPoint InnerPlace(const QScreen* screen, const Twips& px, const QSize& inner) {
   QPoint place(px(912), px(1392));
   if (!screen) return place;
-  const QRect room = screen->availableGeometry();
-  constexpr int kFrameRoom = 32;
-  place.setX(std::max(std::min(place.x(), room.right() + 1 - inner.width()), room.left() + kFrameRoom / 4));
-  place.setY(std::max(std::min(place.y(), room.bottom() + 1 - inner.height()), room.top() + kFrameRoom));
+  constexpr int kTitleRoom = 24;
+  constexpr int kBorderRoom = 4;
+  const QRect room = screen->availableGeometry().adjusted(kBorderRoom, kTitleRoom, -kBorderRoom, -kBorderRoom);
+  place.setX(std::max(std::min(place.x(), room.right() + 1 - inner.width()), room.left()));
+  place.setY(std::max(std::min(place.y(), room.bottom() + 1 - inner.height()), room.top()));
   return place;
 }
 

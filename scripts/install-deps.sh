@@ -8,8 +8,8 @@ PACKAGES=(
   cmake g++ make pkg-config qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # the real window under a virtual display, real input and screenshots
-  xvfb xauth xdotool imagemagick x11-utils
+  # the real window under a virtual display, real input, screenshots and the X clipboard
+  xvfb xauth xdotool imagemagick x11-utils xclip
   # the interface font: a Japanese Gothic with kana and full-width letters
   fonts-ipafont-gothic
   # validating the installed desktop entry, icon and AppStream metadata

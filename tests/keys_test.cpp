@@ -332,16 +332,19 @@ TEST_F(KeysTest, APasteThatCannotBeReplayedSaysSoAndChangesNothing) {
     clipboard->setText(text);
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form().Transcript(), transcript);
-    EXPECT_EQ(Status().toStdString(), "棋譜が不正です");
+    EXPECT_EQ(Status().toStdString(), "棋譜が不正");
     ExpectOnScreen({});
   }
+  // The sentence is whole on the status line, at the line's usual size.
+  const auto* status = qobject_cast<QLabel*>(w().control(Control::Label2));
+  EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()), status->contentsRect().width());
   // Something that is not text at all.
   auto* data = new QMimeData;
   data->setData(QStringLiteral("application/octet-stream"), QByteArray("\0\x01\xff", 3));
   clipboard->setMimeData(data);
   Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form().Transcript(), transcript);
-  EXPECT_EQ(Status().toStdString(), "棋譜が不正です");
+  EXPECT_EQ(Status().toStdString(), "棋譜が不正");
 }
 
 TEST_F(KeysTest, TheKeysWorkWhereverTheFocusIs) {

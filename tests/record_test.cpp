@@ -530,10 +530,10 @@ TEST(Transcript, ReplayOfABadTranscriptChangesNothingButTheStatusLine) {
       EXPECT_TRUE(SameState(rig.g(), before));
       EXPECT_EQ(rig.form.Transcript(), transcript);
       EXPECT_EQ(rig.w.PausePending(), pending);
-      EXPECT_EQ(rig.w[Control::Label2].caption, "棋譜が不正です");
+      EXPECT_EQ(rig.w[Control::Label2].caption, "棋譜が不正");
       EXPECT_EQ(rig.w[Control::Label2].back, kYellow);
       const std::vector<std::string> written(rig.w.log.begin() + static_cast<std::ptrdiff_t>(logSize), rig.w.log.end());
-      EXPECT_THAT(written, ::testing::ElementsAre("Back Label2 255,255,0", "Caption Label2 '棋譜が不正です'"));
+      EXPECT_THAT(written, ::testing::ElementsAre("Back Label2 255,255,0", "Caption Label2 '棋譜が不正'"));
       // A pending computer move then lands as it would have.
       if (pending) {
         rig.w.RunPause();

@@ -225,7 +225,7 @@ void Form1::FinishPress() {
 
 namespace {
 // The one sentence the status line shows for a transcript that cannot be replayed.
-constexpr const char* kBadTranscript = "棋譜が不正です";
+constexpr const char* kBadTranscript = "棋譜が不正";
 }  // namespace
 
 bool Form1::TakeBack() {

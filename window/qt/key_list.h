@@ -9,7 +9,7 @@ struct KeyHelp {
 };
 
 inline constexpr KeyHelp kKeyList[] = {
-    {"Ctrl+Z", "待った（自分の手を戻す）", "待った: take back your last move"},
+    {"Ctrl+Z", "待った（手を戻す）", "待った: take back your last move"},
     {"Ctrl+C", "棋譜をコピー", "copy the game as a transcript (c4c3d3...)"},
     {"Ctrl+V", "棋譜を貼り付けて再現", "replay the transcript on the clipboard in a new game"},
     {"H", "打てる場所を表示／非表示", "show or hide the squares where you may play"},

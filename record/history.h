@@ -30,7 +30,6 @@ class History {
   std::optional<Turn> TakeBack(bool movesOnly);
 
   const std::vector<Move>& Moves() const { return moves_; }
-  const std::vector<Turn>& Turns() const { return turns_; }
 
  private:
   std::vector<Turn> turns_;

@@ -51,7 +51,6 @@ class Form1 {
   std::vector<Move> PlayableSquares() const;
   // The disc placed last in this game, if any.
   std::optional<Move> LastMove() const;
-  const History& Record() const { return history_; }
 
  private:
   void StartGame();

@@ -8,8 +8,8 @@ PACKAGES=(
   cmake g++ make pkg-config qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # the real window under a virtual display, real input and screenshots
-  xvfb xauth xdotool imagemagick x11-utils
+  # the real window under a virtual display, real input, screenshots and the X clipboard
+  xvfb xauth xdotool imagemagick x11-utils xclip
   # a window manager, to check where the window opens when it is framed
   openbox
   # the interface font: a Japanese Gothic with kana and full-width letters

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: runs the built game on an X server of its own (Xvfb), starts a
+# Takes the README's screenshots: runs the built game on an X server of its own (Xvfb), starts a
 # game with 開始, plays a few moves against the computer and writes the window, with the game in
-# progress, to docs/screenshot.png.
+# progress, to docs/screenshot.png. With --view-aids it then turns on the two view aids with the
+# keys H and L, and writes docs/view-aids.png instead.
 #
-#   scripts/screenshot.sh [path/to/zaruki]     (default: build/zaruki; nothing is built here)
+#   scripts/screenshot.sh [--view-aids] [path/to/zaruki]     (default: build/zaruki; nothing is built here)
 #
 # Needs Xvfb, xdotool and ImageMagick's import (all in scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+aids=
+if [[ ${1:-} == --view-aids ]]; then
+  aids=yes
+  shift
+fi
 game=${1:-build/zaruki}
 out=docs/screenshot.png
+[[ -z $aids ]] || out=docs/view-aids.png
 if [[ ! -x $game ]]; then
   echo "screenshot: no game program at $game; build it first (scripts/build.sh build)" >&2
   exit 1
@@ -47,9 +54,10 @@ display=$(head -n1 "$work/display")
 export DISPLAY=:$display
 
 # The game as a player starts it: a Japanese-capable locale, the X platform, a runtime
-# directory of its own (mktemp -d makes it private).
-mkdir -m 700 "$work/runtime"
-env -u QT_QPA_PLATFORM -u LC_ALL LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" "$game" &
+# directory of its own (mktemp -d makes it private), and settings of its own, so that the view
+# aids are off as on a fresh install whatever this machine's user chose.
+mkdir -m 700 "$work/runtime" "$work/config"
+env -u QT_QPA_PLATFORM -u LC_ALL LANG=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" "$game" &
 player=$!
 window=$(timeout 15 xdotool search --sync --onlyvisible --name 'ザルキＧａｍｅ' | head -n1)
 [[ -n $window ]] || { echo "screenshot: the game window did not appear" >&2; exit 1; }
@@ -84,6 +92,13 @@ for move in "6 5" "3 5" "6 3" "3 4"; do
   wait_for black 30 || { echo "screenshot: the move at ($move) was not taken" >&2; exit 1; }
   wait_for white 100 || { echo "screenshot: the computer did not answer the move at ($move)" >&2; exit 1; }
 done
+
+if [[ -n $aids ]]; then
+  # The keys go to the window that has the keyboard focus.
+  xdotool windowfocus --sync "$window"
+  xdotool key h l
+  sleep 0.5
+fi
 
 mkdir -p docs
 import -window "$window" -strip "png:$out"

@@ -1054,4 +1054,239 @@ TEST_F(GameWindowUnderWindowManagerAtScaleTwo, TheWindowStaysWholeOnTheScreen) {
   ASSERT_TRUE(Shows(OpeningView()));
 }
 
+// ---------------------------------------------------------------------------------------------
+// The keys, as real key events from X: 待った, the transcript through the X clipboard, the view
+// aids, the help and quitting. The game keeps its settings in a folder of its own here.
+
+class KeysWindow : public GameWindow {
+ protected:
+  void SetUp() override {
+    std::string dir = (std::filesystem::temp_directory_path() / "zaruki-e2e-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    settingsDir_ = dir;
+    if (const char* before = getenv("XDG_CONFIG_HOME")) settingsBefore_ = before;
+    // The game takes its environment from this process.
+    setenv("XDG_CONFIG_HOME", settingsDir_.c_str(), 1);
+    GameWindow::SetUp();
+    if (HasFatalFailure()) return;
+    // Keys go to the window with the keyboard focus; with no window manager, nothing gives it.
+    ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window_}).status, 0);
+  }
+
+  void TearDown() override {
+    Stop(clipboardOwner_);
+    GameWindow::TearDown();
+    if (settingsBefore_) {
+      setenv("XDG_CONFIG_HOME", settingsBefore_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CONFIG_HOME");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(settingsDir_, ignored);
+  }
+
+  // Keys as xdotool names them, "ctrl+z", pressed and released as a player would.
+  void Key(const std::string& keys) {
+    const RunResult r = RunTool({"xdotool", "key", keys});
+    EXPECT_EQ(r.status, 0) << "xdotool could not press " << keys;
+  }
+
+  std::string Clipboard() { return RunTool({"xclip", "-o", "-selection", "clipboard"}).out; }
+
+  // xclip owns the clipboard and hands `text` to whoever asks, until it is ended.
+  void OfferOnClipboard(const std::string& text) {
+    Stop(clipboardOwner_);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    clipboardOwner_ = Spawn({"xclip", "-quiet", "-selection", "clipboard"}, {}, {{fds[0], 0}}, true);
+    close(fds[0]);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    const auto deadline = Clock::now() + 5s;
+    while (Clipboard() != text && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(Clipboard(), text);
+  }
+
+  // The square that a pause of the mirror filled, as the transcript writes it.
+  std::string RunPauseAndName() {
+    const GameState before = mirror_->g();
+    EXPECT_TRUE(mirror_->w.RunPause());
+    for (int c = 1; c <= 8; ++c) {
+      for (int r = 1; r <= 8; ++r) {
+        if (before.board[c][r] == EMPTY && mirror_->g().board[c][r] != EMPTY) return Name(c, r);
+      }
+    }
+    return "";
+  }
+  static std::string Name(int c, int r) { return {static_cast<char>('a' + c - 1), static_cast<char>('0' + r)}; }
+
+  std::string settingsDir_;
+  std::optional<std::string> settingsBefore_;
+  pid_t clipboardOwner_ = -1;
+};
+
+// 待った in a game against the computer: after its answer, back to before the person's move with
+// the answer taken back too; during its pause, the pending move never lands; with nothing left to
+// take back, nothing changes.
+TEST_F(KeysWindow, TakeBackInAGameAgainstTheComputer) {
+  Click(Control::kaisi);
+  ASSERT_TRUE(ShowsMirror());
+  const View opening = Expected(*mirror_);
+  auto [c, r] = FirstLegal();
+  Press(c, r);
+  mirror_->w.RunPause();
+  ASSERT_TRUE(ShowsMirror());
+  const View afterFirst = Expected(*mirror_);
+  std::tie(c, r) = FirstLegal();
+  Press(c, r);
+  mirror_->w.RunPause();
+  ASSERT_TRUE(ShowsMirror());
+
+  Key("ctrl+z");
+  ASSERT_TRUE(mirror_->form.TakeBack());
+  EXPECT_EQ(Describe(Expected(*mirror_)), Describe(afterFirst));
+  ASSERT_TRUE(Shows(afterFirst));
+
+  // During the pause: the person's move goes back, and the computer's move never comes.
+  std::tie(c, r) = FirstLegal();
+  const auto pressed = Clock::now();
+  Press(c, r);
+  ASSERT_TRUE(ShowsMirror());
+  Key("ctrl+z");
+  ASSERT_LT(Clock::now() - pressed, 1800ms) << "待った came too late to fall into the pause";
+  ASSERT_TRUE(mirror_->form.TakeBack());
+  ASSERT_TRUE(Shows(afterFirst));
+  std::this_thread::sleep_until(pressed + 2800ms);
+  EXPECT_TRUE(Shows(afterFirst, 1s));
+
+  Key("ctrl+z");
+  ASSERT_TRUE(mirror_->form.TakeBack());
+  ASSERT_TRUE(Shows(opening));
+  Key("ctrl+z");
+  EXPECT_FALSE(mirror_->form.TakeBack());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(Shows(opening, 1s));
+
+  // And the game goes on.
+  std::tie(c, r) = FirstLegal();
+  Press(c, r);
+  mirror_->w.RunPause();
+  EXPECT_TRUE(ShowsMirror());
+}
+
+// Ctrl+C puts the game on the X clipboard as the moves played: the person's presses and the
+// computer's answers, in order.
+TEST_F(KeysWindow, CopyPutsTheMovesPlayedOnTheClipboard) {
+  Click(Control::kaisi);
+  ASSERT_TRUE(ShowsMirror());
+  std::string played;
+  for (int move = 0; move < 3; ++move) {
+    const auto squares = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+    ASSERT_FALSE(squares.empty());
+    const auto [c, r] = squares[static_cast<std::size_t>(move) % squares.size()];
+    Press(c, r);
+    played += Name(c, r);
+    played += RunPauseAndName();
+    ASSERT_TRUE(ShowsMirror());
+  }
+  ASSERT_EQ(played.size(), 12u);
+  Key("ctrl+c");
+  const auto deadline = Clock::now() + 5s;
+  while (Clipboard() != played && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(Clipboard(), played);
+  EXPECT_EQ(mirror_->form.Transcript(), played);
+}
+
+// Ctrl+V replays the transcript on the X clipboard in a new game; the game goes on from there,
+// the computer answering. One that cannot be replayed changes nothing.
+TEST_F(KeysWindow, PasteReplaysTheTranscriptOnTheClipboard) {
+  // A game in progress first: the paste starts a new one.
+  Click(Control::kaisi);
+  const auto [c, r] = FirstLegal();
+  Press(c, r);
+  mirror_->w.RunPause();
+  ASSERT_TRUE(ShowsMirror());
+
+  const std::string transcript = "C4 c3\nd3 e3\n";
+  OfferOnClipboard(transcript);
+  Key("ctrl+v");
+  ASSERT_TRUE(mirror_->form.Replay(transcript));
+  EXPECT_EQ(BoardText(mirror_->g()),
+            Board({"........", "........", "..BBB...", "..WWB...", "...WB...", "........", "........", "........"}));
+  ASSERT_TRUE(ShowsMirror());
+  // The person's turn: no computer move comes.
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_TRUE(ShowsMirror(1s));
+
+  // One move more, at the computer's turn: it thinks and answers.
+  OfferOnClipboard("c4c3d3");
+  Key("ctrl+v");
+  ASSERT_TRUE(mirror_->form.Replay("c4c3d3"));
+  ASSERT_TRUE(mirror_->w.PausePending());
+  ASSERT_TRUE(ShowsMirror());
+  mirror_->w.RunPause();
+  ASSERT_TRUE(ShowsMirror());
+  const View before = Expected(*mirror_);
+
+  for (const std::string bad : {"c4c4", "hello", " "}) {
+    SCOPED_TRACE(bad);
+    OfferOnClipboard(bad);
+    Key("ctrl+v");
+    EXPECT_FALSE(mirror_->form.Replay(bad));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(Shows(before, 1s));
+  }
+}
+
+// H and L draw their marks over the board, F1 opens the list of keys, Ctrl+Q quits, and the
+// marks are still on at the next start.
+TEST_F(KeysWindow, ViewAidsHelpAndQuitFromTheKeyboard) {
+  Click(Control::kaisi);
+  ASSERT_TRUE(ShowsMirror());
+  Key("h");
+  const auto legal = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+  ASSERT_EQ(legal.size(), 4u);
+  auto marked = [&](int c, int r, Rgb colour) {
+    const auto deadline = Clock::now() + 5s;
+    while (Clock::now() < deadline) {
+      const Image shot = ShotNow();
+      // The mark is a small dot: a quarter of a square from the middle, the board shows.
+      if (Near(shot.At(Centre(c), Centre(r)), colour) && !Near(shot.At(Centre(c) + kCell / 4, Centre(r)), colour)) {
+        return true;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  for (const auto& [c, r] : legal) EXPECT_TRUE(marked(c, r, kWhite)) << "hint at " << Name(c, r);
+
+  const auto [c, r] = legal.front();
+  Press(c, r);
+  Key("l");
+  EXPECT_TRUE(marked(c, r, {220, 0, 0})) << "the last move";
+  mirror_->w.RunPause();
+
+  Key("F1");
+  const RunResult help = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "キー操作"});
+  EXPECT_EQ(help.status, 0) << "no window captioned キー操作 appeared";
+
+  ASSERT_EQ(RunTool({"xdotool", "windowfocus", "--sync", window_}).status, 0);
+  const auto pressed = Clock::now();
+  Key("ctrl+q");
+  const std::optional<int> status = WaitForExit(game_, 5s);
+  ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after Ctrl+Q";
+  game_ = -1;
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  std::cout << "[ quit     ] " << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()
+            << " ms from Ctrl+Q to the end of the process\n";
+
+  // The choices are kept where the desktop keeps programs' settings.
+  std::ifstream settings(settingsDir_ + "/zaruki/zaruki.conf");
+  std::stringstream text;
+  text << settings.rdbuf();
+  EXPECT_NE(text.str().find("hints=true"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("lastMove=true"), std::string::npos) << text.str();
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "window/form.h"
 
 #include "computer/computer.h"
+#include "record/transcript.h"
 #include "rules/rules.h"
 #include "window/geometry.h"
 
@@ -16,24 +17,14 @@ void Form1::Load() {
 }
 
 void Form1::NewGame() {
-  const float cell = g_.cellSize;
-  const float boardEnd = static_cast<float>((g_.boardSize + 1) * g_.cellSize);
   w_.ClearSurface();
   w_.SetBackColor(Control::Label2, kYellow);
   for (auto& column : g_.board) {
     for (auto& square : column) square = EMPTY;
   }
   g_.mustPass = 0;
-  w_.Box(cell, cell, boardEnd, boardEnd, Palette(2));
-  for (int i = 1; i <= g_.boardSize + 1; ++i) {
-    const float at = static_cast<float>(i * g_.cellSize);
-    w_.Line(at, cell, at, boardEnd, Palette(0));
-    w_.Line(cell, at, boardEnd, at, Palette(0));
-  }
-  for (int i = 1; i <= 8; ++i) {
-    w_.Text(static_cast<float>(i * g_.cellSize) + cell / 4.0f, cell / 4.0f, NumberText(i));
-    w_.Text(cell / 4.0f, static_cast<float>(i * g_.cellSize) + cell / 4.0f, NumberText(i));
-  }
+  history_.Clear();
+  DrawBoard();
   DrawDisc(w_, g_, 4, 4, 0);
   DrawDisc(w_, g_, 5, 5, 0);
   DrawDisc(w_, g_, 4, 5, 15);
@@ -51,6 +42,22 @@ void Form1::NewGame() {
   g_.discCount[WHITE] = 2;
   ShowScore();
   w_.SetCaption(Control::Label2, "");
+}
+
+// The green board, its grid and the column and row numbers.
+void Form1::DrawBoard() {
+  const float cell = g_.cellSize;
+  const float boardEnd = static_cast<float>((g_.boardSize + 1) * g_.cellSize);
+  w_.Box(cell, cell, boardEnd, boardEnd, Palette(2));
+  for (int i = 1; i <= g_.boardSize + 1; ++i) {
+    const float at = static_cast<float>(i * g_.cellSize);
+    w_.Line(at, cell, at, boardEnd, Palette(0));
+    w_.Line(cell, at, boardEnd, at, Palette(0));
+  }
+  for (int i = 1; i <= 8; ++i) {
+    w_.Text(static_cast<float>(i * g_.cellSize) + cell / 4.0f, cell / 4.0f, NumberText(i));
+    w_.Text(cell / 4.0f, static_cast<float>(i * g_.cellSize) + cell / 4.0f, NumberText(i));
+  }
 }
 
 void Form1::ShowScore() {
@@ -93,6 +100,18 @@ void Form1::Click(Control control) {
 }
 
 void Form1::StartGame() {
+  BeginGame();
+  if (g_.firstIsComputer == 1) {
+    thinking_ = true;
+    ComputerMove(g_, w_, [this] {
+      thinking_ = false;
+      ComputerPlayed();
+      ShowScore();
+    });
+  }
+}
+
+void Form1::BeginGame() {
   // A computer move still in its pause belongs to the abandoned game: it never lands.
   if (thinking_) {
     w_.CancelPause();
@@ -105,13 +124,6 @@ void Form1::StartGame() {
   w_.SetEnabled(Control::kaisi, false);
   // With a person in both frames two people play at this screen, taking turns.
   computerPlays_ = g_.firstIsComputer == 1 || g_.secondIsComputer == 1;
-  if (g_.firstIsComputer == 1) {
-    thinking_ = true;
-    ComputerMove(g_, w_, [this] {
-      thinking_ = false;
-      ShowScore();
-    });
-  }
 }
 
 void Form1::MouseDown(int /*button*/, int /*shift*/, float x, float y) {
@@ -125,7 +137,18 @@ void Form1::MouseDown(int /*button*/, int /*shift*/, float x, float y) {
 }
 
 void Form1::PressPass() {
+  history_.AddTurn(g_);
   ShowPass(w_, g_.moveColor);
+  Pass();
+  if (computerPlays_ && DiscsOnBoard() < 64) {
+    ComputerAnswers();
+    return;
+  }
+  FinishPress();
+}
+
+// The side to move passes: from now on it is the side that acted last.
+void Form1::Pass() {
   g_.moveColor = Opposite(g_.moveColor);
   DrawTurnIndicator(w_, g_, 16 - g_.moveColor);
   if (!computerPlays_) {
@@ -133,11 +156,18 @@ void Form1::PressPass() {
     // game ends with this press.
     g_.moveMade = 0;
     w_.SetCaption(Control::te, g_.moveColor == BLACK ? "先手" : "後手");
-  } else if (DiscsOnBoard() < 64) {
-    ComputerAnswers();
-    return;
   }
-  FinishPress();
+}
+
+// A disc of the side to move on (col, row), turning what it brackets; moveMade tells whether
+// anything turned.
+void Form1::Place(std::int16_t col, std::int16_t row) {
+  g_.col = col;
+  g_.row = row;
+  g_.moveColor = Opposite(g_.moveColor);
+  g_.board[g_.col][g_.row] = g_.moveColor;
+  g_.moveMade = 0;
+  ForEachDirection(g_, [&] { FlipRay(g_, w_, g_.col, g_.row, g_.dirX, g_.dirY); });
 }
 
 void Form1::PressMove(float x, float y) {
@@ -145,12 +175,15 @@ void Form1::PressMove(float x, float y) {
   g_.row = SquareOf(y, g_.cellSize, g_.boardSize);
   const bool onBoard = g_.col >= 1 && g_.col <= g_.boardSize && g_.row >= 1 && g_.row <= g_.boardSize;
   if (onBoard && g_.board[g_.col][g_.row] == EMPTY) {
-    g_.moveColor = Opposite(g_.moveColor);
-    g_.board[g_.col][g_.row] = g_.moveColor;
-    g_.moveMade = 0;
-    ForEachDirection(g_, [&] { FlipRay(g_, w_, g_.col, g_.row, g_.dirX, g_.dirY); });
+    const GameState before = g_;
+    Place(g_.col, g_.row);
     ShowScore();
     w_.Repaint(Control::Label1);
+    // A move that turned discs is kept, with the turn it was made at, for 待った and the transcript.
+    if (g_.moveMade == 1) {
+      history_.AddTurn(before);
+      history_.AddMove({g_.col, g_.row, g_.moveColor});
+    }
     if (g_.moveMade == 0) {
       g_.board[g_.col][g_.row] = EMPTY;
       g_.moveColor = Opposite(g_.moveColor);
@@ -171,12 +204,124 @@ void Form1::ComputerAnswers() {
   thinking_ = true;
   ComputerMove(g_, w_, [this] {
     thinking_ = false;
+    ComputerPlayed();
     ShowScore();
     FinishPress();
   });
 }
 
+// Keeps the computer's move, when it moved rather than passed, in the game record.
+void Form1::ComputerPlayed() {
+  if (g_.moveMade == 1) history_.AddMove({g_.col, g_.row, g_.moveColor});
+}
+
 void Form1::FinishPress() {
   CheckMustPass(g_, g_.col, g_.row);
   CheckGameEnd(g_, w_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Beyond the designed window: 待った, the transcript and what the view aids ask.
+
+namespace {
+// The one sentence the status line shows for a transcript that cannot be replayed.
+constexpr const char* kBadTranscript = "棋譜が不正";
+}  // namespace
+
+bool Form1::TakeBack() {
+  const std::optional<Turn> turn = history_.TakeBack(computerPlays_);
+  if (!turn) {
+    w_.Beep();
+    return false;
+  }
+  if (thinking_) {
+    w_.CancelPause();
+    thinking_ = false;
+    w_.SetFontSize(Control::Label2, 16);
+  }
+  const bool reopens = g_.playing == 0;
+  // The choices in the frames stay as they are now selected: they are for the next start.
+  const std::int16_t firstIsComputer = g_.firstIsComputer;
+  const std::int16_t secondIsComputer = g_.secondIsComputer;
+  g_ = turn->state;
+  g_.firstIsComputer = firstIsComputer;
+  g_.secondIsComputer = secondIsComputer;
+  g_.playing = 1;
+  ShowTurn();
+  if (reopens) w_.SetEnabled(Control::kaisi, false);
+  return true;
+}
+
+// The colour whose move the turn label was last written for: every move writes it, and so
+// does a pass between two people; a pass against the computer leaves it as it was.
+std::int16_t Form1::TurnLabelColor() const {
+  if (!computerPlays_) return g_.moveColor;
+  const auto& moves = history_.Moves();
+  return moves.empty() ? BLACK : moves.back().color;
+}
+
+// The window as it was at the turn now in g_: the picture is built anew from the board with the
+// drawing of a new game and of a move, and the status line is plain.
+void Form1::ShowTurn() {
+  w_.ClearSurface();
+  DrawBoard();
+  for (int c = 1; c <= g_.boardSize; ++c) {
+    for (int r = 1; r <= g_.boardSize; ++r) {
+      if (g_.board[c][r] != EMPTY) DrawDisc(w_, g_, c, r, g_.board[c][r] - 1);
+    }
+  }
+  DrawTurnIndicator(w_, g_, 16 - g_.moveColor);
+  w_.SetCaption(Control::te, TurnLabelColor() == BLACK ? "先手" : "後手");
+  ShowScore();
+  w_.SetBackColor(Control::Label2, kYellow);
+  w_.SetCaption(Control::Label2, "");
+}
+
+std::string Form1::Transcript() const { return WriteTranscript(history_.Moves()); }
+
+bool Form1::Replay(const std::string& text) {
+  // The whole transcript is read and played through on a board of its own first: the game is
+  // touched only once all of it is known to replay.
+  const TranscriptReading reading = ReadTranscript(text);
+  if (reading.error != TranscriptError::None) {
+    w_.SetBackColor(Control::Label2, kYellow);
+    w_.SetCaption(Control::Label2, kBadTranscript);
+    return false;
+  }
+  BeginGame();
+  const std::int16_t computer = !computerPlays_ ? EMPTY : g_.firstIsComputer == 1 ? WHITE : BLACK;
+  // Each step as the turn sequence would have taken it, without the computer's choice or pause:
+  // a player's turn is kept for 待った, and before a player's turn the pass check runs.
+  auto personToMove = [&] { return Opposite(g_.moveColor) != computer; };
+  for (const Move& m : reading.moves) {
+    if (Opposite(g_.moveColor) != m.color) {
+      if (personToMove()) history_.AddTurn(g_);
+      Pass();
+      g_.moveMade = 0;
+      if (personToMove()) CheckMustPass(g_, g_.col, g_.row);
+    }
+    if (personToMove()) history_.AddTurn(g_);
+    Place(m.col, m.row);
+    history_.AddMove({g_.col, g_.row, g_.moveColor});
+    if (personToMove()) CheckMustPass(g_, g_.col, g_.row);
+  }
+  ShowScore();
+  // Then on as after the last of those moves: the computer answers when it is its turn.
+  if (Opposite(g_.moveColor) == computer && DiscsOnBoard() < 64) {
+    ComputerAnswers();
+  } else {
+    FinishPress();
+  }
+  return true;
+}
+
+std::vector<Move> Form1::PlayableSquares() const {
+  if (g_.playing == 0 || thinking_) return {};
+  return LegalMoves(g_, Opposite(g_.moveColor));
+}
+
+std::optional<Move> Form1::LastMove() const {
+  const auto& moves = history_.Moves();
+  if (moves.empty()) return std::nullopt;
+  return moves.back();
 }

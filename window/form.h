@@ -2,6 +2,11 @@
 // presses on the board, with the turn sequence between the players.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record/history.h"
 #include "rules/game_state.h"
 #include "window/services.h"
 
@@ -28,9 +33,35 @@ class Form1 {
   // The running game has a computer player (chosen when the game started).
   bool ComputerPlays() const { return computerPlays_; }
 
+  // Beyond the designed window: the game record and the view aids, reached from the keyboard.
+
+  // 待った. Against the computer, back to the position before the person's last move, the
+  // computer's answer and any passes since taken back too; between two people, one move or one
+  // pass. A pending computer move is dropped, and a game that has ended is reopened. With
+  // nothing to take back, one beep and no change; false then.
+  bool TakeBack();
+  // The game so far in the common notation, "c4c3d3…"; empty before the first move.
+  std::string Transcript() const;
+  // Starts a new game with the choices now selected and plays the transcript's moves in it; the
+  // game then goes on from there. A transcript that cannot be replayed changes nothing but the
+  // status line, which says so; false then.
+  bool Replay(const std::string& text);
+  // The squares where the player to move may play; none while the computer thinks or no game
+  // is in progress.
+  std::vector<Move> PlayableSquares() const;
+  // The disc placed last in this game, if any.
+  std::optional<Move> LastMove() const;
+
  private:
   void StartGame();
+  void BeginGame();
+  void DrawBoard();
   void PressPass();
+  void Pass();
+  void Place(std::int16_t col, std::int16_t row);
+  void ComputerPlayed();
+  std::int16_t TurnLabelColor() const;
+  void ShowTurn();
   void PressMove(float x, float y);
   void ComputerAnswers();
   void FinishPress();
@@ -40,4 +71,5 @@ class Form1 {
   GameState g_;
   bool computerPlays_ = true;
   bool thinking_ = false;
+  History history_;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "window/qt/command_line.h"
 #include "window/qt/qt_window.h"
 
 namespace {
@@ -29,9 +30,12 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // --help and --version need no display.
+  const CommandLine commandLine = ReadCommandLine(argc, argv);
+  if (commandLine.exitStatus) return *commandLine.exitStatus;
   // Say plainly what is missing rather than let the toolkit abort with its own message.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+  if (!commandLine.placeGiven && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     std::fputs("zaruki: no display to open the game window on (DISPLAY is not set)\n", stderr);
     return 1;
   }

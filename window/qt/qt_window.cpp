@@ -16,6 +16,9 @@
 #include <tuple>
 #include <utility>
 
+#include "window/qt/game_keys.h"
+#include "window/qt/view_aids.h"
+
 namespace {
 
 const QString kWindowFont = QStringLiteral("ＭＳ Ｐゴシック");
@@ -215,6 +218,10 @@ QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
     if (then) then();
   });
 
+  // Beyond the designed window: the keys and the view aids, all off until the player uses them.
+  aids_ = new ViewAids(*this, form_);
+  new GameKeys(*this, form_, *aids_, *this);
+
   form_.Load();
 }
 
@@ -295,7 +302,10 @@ void QtWindow::SetWindowCaption(const std::string& text) { setWindowTitle(QStrin
 int QtWindow::InnerWidth() const { return width(); }
 int QtWindow::InnerHeight() const { return height(); }
 
-void QtWindow::Drawn(const QRectF& area) { update(area.toAlignedRect().adjusted(-2, -2, 2, 2)); }
+void QtWindow::Drawn(const QRectF& area) {
+  update(area.toAlignedRect().adjusted(-2, -2, 2, 2));
+  aids_->BoardChanged();
+}
 
 void QtWindow::ClearSurface() {
   surface_.fill(palette().color(QPalette::Window));
@@ -418,6 +428,7 @@ void QtWindow::paintEvent(QPaintEvent* event) {
   const qreal ratio = surface_.devicePixelRatio();
   p.drawPixmap(QRectF(dirty), surface_,
                QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
+  aids_->Paint(p, dirty);
 }
 
 void QtWindow::mousePressEvent(QMouseEvent* event) {

@@ -12,6 +12,7 @@
 #include "window/services.h"
 
 class QAbstractButton;
+class ViewAids;
 
 // Lets the window's font, "ＭＳ Ｐゴシック", resolve to an installed Japanese Gothic font.
 void RegisterFontSubstitutes();
@@ -27,6 +28,9 @@ class QtWindow final : public QWidget, public WindowServices {
   QWidget* control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
   // Device pixels per pixel of the drawing surface.
   qreal surfaceRatio() const { return surface_.devicePixelRatio(); }
+  // Beyond the designed window: the view aids drawn over the kept picture, and the picture itself.
+  ViewAids& viewAids() const { return *aids_; }
+  const QPixmap& picture() const { return surface_; }
 
   // WindowServices.
   void SetWindowCaption(const std::string& text) override;
@@ -71,4 +75,5 @@ class QtWindow final : public QWidget, public WindowServices {
   std::function<void()> afterPause_;
   double pauseScale_;
   Form1 form_{*this};
+  ViewAids* aids_ = nullptr;
 };

@@ -1,0 +1,436 @@
+// The keys of the real Qt window on the offscreen platform: the view aids drawn over the kept
+// picture, 待った, the transcript through the clipboard, quitting and the help window. Pictures
+// are read from what the window put on the screen, so that a mark that was not repainted shows.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "record/moves.h"
+#include "rules/game_state.h"
+#include "window/qt/key_list.h"
+#include "window/qt/qt_window.h"
+#include "window/qt/view_aids.h"
+
+namespace {
+
+std::string Describe(const QColor& c) {
+  return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());
+}
+
+const std::string kGreen = "0,128,0";
+const std::string kBlackDisc = "0,0,0";
+const std::string kWhiteDisc = "255,255,255";
+const std::string kRed = "220,0,0";
+
+class KeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every test starts from a fresh install's settings.
+    QSettings(QStringLiteral("zaruki"), QStringLiteral("zaruki")).clear();
+    Open();
+  }
+  // The computer's pause is cut to a tenth of a second, or kept whole for a look at the window
+  // while the computer thinks.
+  void Open(double pauseScale = 0.05) {
+    window.reset();
+    window.emplace(pauseScale);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  }
+  QtWindow& w() { return *window; }
+  Form1& form() { return window->form(); }
+  const GameState& g() { return window->form().State(); }
+
+  // What the window has put on the screen, once the pending repaints are done: a mark that was
+  // not repainted where it changed shows here. The offscreen platform hands out only a window's
+  // first logical width and height of device pixels, so on a HiDPI screen the window renders
+  // itself instead.
+  QImage OnScreen() {
+    QTest::qWait(30);
+    QImage image = w().screen()->grabWindow(w().winId()).toImage();
+    if (image.width() < qRound(w().width() * w().devicePixelRatio())) image = w().grab().toImage();
+    // ZARUKI_SHOT=name keeps each picture, as name-1.png, name-2.png..., for a person to look at.
+    if (qEnvironmentVariableIsSet("ZARUKI_SHOT")) {
+      image.save(qEnvironmentVariable("ZARUKI_SHOT") + QStringLiteral("-%1.png").arg(++shots_));
+    }
+    return image;
+  }
+  std::string ColourAt(const QImage& image, int c, int r) const {
+    const int cell = window->form().State().cellSize;
+    const qreal ratio = image.devicePixelRatio();
+    const double x = c * cell + cell / 2.0;
+    const double y = r * cell + cell / 2.0;
+    return Describe(image.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio)));
+  }
+  QPoint At(int c, int r) const {
+    const int cell = window->form().State().cellSize;
+    return QPoint(c * cell + cell / 2, r * cell + cell / 2);
+  }
+  QAbstractButton* Button(Control c) { return qobject_cast<QAbstractButton*>(w().control(c)); }
+  QString Status() { return qobject_cast<QLabel*>(w().control(Control::Label2))->text(); }
+
+  // A key pressed while `target` (the window itself by default) has the focus.
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget* target = nullptr) {
+    QTest::keyClick(target ? target : &*window, key, modifiers);
+  }
+
+  void Start() { QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton); }
+  void PlayFirstSquare() {
+    const auto moves = LegalMoves(g(), Opposite(g().moveColor));
+    ASSERT_FALSE(moves.empty());
+    QTest::mouseClick(&*window, Qt::LeftButton, Qt::NoModifier, At(moves.front().col, moves.front().row));
+  }
+  void WaitForAnswer() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form().ComputerThinking(); }, 5000));
+  }
+
+  // Each square of the screen, read at its centre: the disc on it, or the mark drawn over it.
+  // `marks` says which squares must carry which colour; every other square shows the board.
+  void ExpectOnScreen(const std::map<std::pair<int, int>, std::string>& marks) {
+    const QImage shot = OnScreen();
+    for (int c = 1; c <= 8; ++c) {
+      for (int r = 1; r <= 8; ++r) {
+        const auto mark = marks.find({c, r});
+        const std::int16_t disc = g().board[c][r];
+        const std::string board = disc == BLACK ? kBlackDisc : disc == WHITE ? kWhiteDisc : kGreen;
+        EXPECT_EQ(ColourAt(shot, c, r), mark == marks.end() ? board : mark->second) << "square " << c << ", " << r;
+      }
+    }
+  }
+  // The hints for the player to move, and the last move's mark, as the game says they must be.
+  std::map<std::pair<int, int>, std::string> Expected(bool hints, bool last) {
+    std::map<std::pair<int, int>, std::string> marks;
+    if (hints && g().playing == 1 && !form().ComputerThinking()) {
+      const std::int16_t toMove = Opposite(g().moveColor);
+      for (const Move& m : LegalMoves(g(), toMove)) marks[{m.col, m.row}] = toMove == BLACK ? kBlackDisc : kWhiteDisc;
+    }
+    if (last && form().LastMove()) marks[{form().LastMove()->col, form().LastMove()->row}] = kRed;
+    return marks;
+  }
+
+  std::optional<QtWindow> window;
+  int shots_ = 0;
+};
+
+TEST_F(KeysTest, TheAidsAreOffUntilTheirKeysArePressed) {
+  EXPECT_FALSE(w().viewAids().hints());
+  EXPECT_FALSE(w().viewAids().lastMove());
+  Start();
+  PlayFirstSquare();
+  WaitForAnswer();
+  ExpectOnScreen({});
+}
+
+TEST_F(KeysTest, HintsShowWhereThePlayerToMayPlayAndNotWhileTheComputerThinks) {
+  Open(1.0);
+  Key(Qt::Key_H);
+  ASSERT_TRUE(w().viewAids().hints());
+  {
+    SCOPED_TRACE("no game in progress");
+    ExpectOnScreen({});
+  }
+  Start();
+  {
+    SCOPED_TRACE("the opening, white to move");
+    ASSERT_EQ(Expected(true, false).size(), 4u);
+    ExpectOnScreen(Expected(true, false));
+    // Over the kept picture, not in it.
+    const QImage picture = w().picture().toImage();
+    for (const auto& [square, colour] : Expected(true, false)) {
+      EXPECT_EQ(ColourAt(picture, square.first, square.second), kGreen);
+    }
+  }
+  PlayFirstSquare();
+  {
+    SCOPED_TRACE("the computer thinks");
+    ASSERT_TRUE(form().ComputerThinking());
+    ExpectOnScreen({});
+    ASSERT_TRUE(form().ComputerThinking()) << "the picture came too late";
+  }
+  WaitForAnswer();
+  {
+    SCOPED_TRACE("after the computer's answer");
+    ExpectOnScreen(Expected(true, false));
+  }
+  Key(Qt::Key_H);
+  EXPECT_FALSE(w().viewAids().hints());
+  {
+    SCOPED_TRACE("turned off");
+    ExpectOnScreen({});
+  }
+}
+
+TEST_F(KeysTest, HintsFollowTheSideToMoveBetweenTwoPeople) {
+  QTest::mouseClick(Button(Control::Option3), Qt::LeftButton);
+  Start();
+  ASSERT_FALSE(form().ComputerPlays());
+  Key(Qt::Key_H);
+  for (int move = 0; move < 6; ++move) {
+    SCOPED_TRACE("move " + std::to_string(move));
+    ExpectOnScreen(Expected(true, false));
+    PlayFirstSquare();
+  }
+}
+
+TEST_F(KeysTest, TheLastMoveIsMarkedAndTheMarkMovesOn) {
+  Open(1.0);
+  Key(Qt::Key_L);
+  ASSERT_TRUE(w().viewAids().lastMove());
+  Start();
+  ExpectOnScreen({});
+  PlayFirstSquare();
+  const Move persons = *form().LastMove();
+  ExpectOnScreen(Expected(false, true));
+  ASSERT_TRUE(form().ComputerThinking()) << "the picture came too late";
+  WaitForAnswer();
+  ASSERT_NE(*form().LastMove(), persons);
+  {
+    SCOPED_TRACE("the computer's move; the person's disc shows plain again");
+    ExpectOnScreen(Expected(false, true));
+  }
+  Key(Qt::Key_H);
+  {
+    SCOPED_TRACE("both aids");
+    ExpectOnScreen(Expected(true, true));
+  }
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  {
+    SCOPED_TRACE("after 待った: the opening, no move to mark");
+    EXPECT_FALSE(form().LastMove().has_value());
+    ExpectOnScreen(Expected(true, true));
+  }
+}
+
+TEST_F(KeysTest, TheAidsAreRememberedForTheNextRun) {
+  Key(Qt::Key_H);
+  Key(Qt::Key_L);
+  Key(Qt::Key_L);
+  Open();
+  EXPECT_TRUE(w().viewAids().hints());
+  EXPECT_FALSE(w().viewAids().lastMove());
+  Key(Qt::Key_L);
+  Open();
+  EXPECT_TRUE(w().viewAids().hints());
+  EXPECT_TRUE(w().viewAids().lastMove());
+  // They live in the settings folder the environment names, never elsewhere.
+  const QSettings settings(QStringLiteral("zaruki"), QStringLiteral("zaruki"));
+  EXPECT_TRUE(settings.fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")))
+      << settings.fileName().toStdString();
+}
+
+TEST_F(KeysTest, TakeBackRebuildsThePictureAsItWasAtThatTurn) {
+  Start();
+  PlayFirstSquare();
+  WaitForAnswer();
+  const QImage atTurn = OnScreen();
+  const std::string score = qobject_cast<QLabel*>(w().control(Control::Label1))->text().toStdString();
+  const std::string te = qobject_cast<QLabel*>(w().control(Control::te))->text().toStdString();
+  PlayFirstSquare();
+  WaitForAnswer();
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  const QImage now = OnScreen();
+  // The whole board area, the numbers and the turn indicator, pixel for pixel.
+  const int cell = g().cellSize;
+  const qreal ratio = now.devicePixelRatio();
+  // Discs drawn over discs and discs drawn on the green blend their antialiased rims a little
+  // differently; anything more is a difference in the picture. The turn indicator, redrawn over
+  // itself at every move, is compared at its middle.
+  const QRect indicator(static_cast<int>((10 * cell - cell / 2) * ratio), static_cast<int>(cell * ratio),
+                        static_cast<int>(cell * ratio), static_cast<int>(cell * ratio));
+  int differ = 0;
+  for (int y = 0; y < static_cast<int>(9 * cell * ratio); ++y) {
+    for (int x = 0; x < static_cast<int>(11 * cell * ratio); ++x) {
+      if (indicator.contains(x, y)) continue;
+      const QColor a = now.pixelColor(x, y);
+      const QColor b = atTurn.pixelColor(x, y);
+      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 96) ++differ;
+    }
+  }
+  EXPECT_EQ(Describe(now.pixelColor(indicator.center())), Describe(atTurn.pixelColor(indicator.center())));
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(qobject_cast<QLabel*>(w().control(Control::Label1))->text().toStdString(), score);
+  EXPECT_EQ(qobject_cast<QLabel*>(w().control(Control::te))->text().toStdString(), te);
+  EXPECT_EQ(Status().toStdString(), "");
+}
+
+TEST_F(KeysTest, TakeBackDuringThePauseDropsTheComputersMove) {
+  Start();
+  const std::string opening = ColourAt(OnScreen(), 4, 4);
+  PlayFirstSquare();
+  ASSERT_TRUE(form().ComputerThinking());
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(form().ComputerThinking());
+  EXPECT_EQ(Status().toStdString(), "");
+  EXPECT_EQ(qobject_cast<QLabel*>(w().control(Control::Label2))->font().pointSizeF(), 16);
+  QTest::qWait(100);
+  EXPECT_EQ(g().discCount[BLACK] + g().discCount[WHITE], 4) << "nothing landed";
+  EXPECT_EQ(ColourAt(OnScreen(), 4, 4), opening);
+}
+
+TEST_F(KeysTest, CopyPutsTheTranscriptOnTheClipboardAndPasteReplaysIt) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("kept"));
+  Start();
+  Key(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(clipboard->text().toStdString(), "kept") << "nothing played yet";
+  PlayFirstSquare();
+  WaitForAnswer();
+  PlayFirstSquare();
+  WaitForAnswer();
+  Key(Qt::Key_C, Qt::ControlModifier);
+  const std::string transcript = clipboard->text().toStdString();
+  EXPECT_EQ(transcript.size(), 8u);
+  EXPECT_EQ(transcript, form().Transcript());
+  const std::string board = std::string(reinterpret_cast<const char*>(g().board), sizeof g().board);
+
+  // A new game, then the paste brings the copied game back.
+  Start();
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(g().board), sizeof g().board), board);
+  EXPECT_EQ(form().Transcript(), transcript);
+  EXPECT_FALSE(form().ComputerThinking());
+  ExpectOnScreen({});
+
+  // With spaces and capitals, ending at the computer's turn: it thinks and answers.
+  clipboard->setText(QStringLiteral(" C4 c3\nD3\n"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(g().board[3][4], WHITE);
+  EXPECT_EQ(g().board[4][3], WHITE);
+  EXPECT_TRUE(form().ComputerThinking());
+  WaitForAnswer();
+  EXPECT_EQ(form().Transcript().size(), 8u);
+}
+
+TEST_F(KeysTest, APasteThatCannotBeReplayedSaysSoAndChangesNothing) {
+  Start();
+  PlayFirstSquare();
+  WaitForAnswer();
+  const std::string transcript = form().Transcript();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString bad[] = {QString(), QStringLiteral("c4c4"), QStringLiteral("棋譜"), QString(100000, QLatin1Char('c'))};
+  for (const QString& text : bad) {
+    SCOPED_TRACE(text.left(20).toStdString());
+    clipboard->setText(text);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form().Transcript(), transcript);
+    EXPECT_EQ(Status().toStdString(), "棋譜が不正");
+    ExpectOnScreen({});
+  }
+  // The sentence is whole on the status line, at the line's usual size.
+  const auto* status = qobject_cast<QLabel*>(w().control(Control::Label2));
+  EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()), status->contentsRect().width());
+  // Something that is not text at all.
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("application/octet-stream"), QByteArray("\0\x01\xff", 3));
+  clipboard->setMimeData(data);
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form().Transcript(), transcript);
+  EXPECT_EQ(Status().toStdString(), "棋譜が不正");
+}
+
+TEST_F(KeysTest, TheKeysWorkWhereverTheFocusIs) {
+  Start();
+  QWidget* places[] = {Button(Control::owari), Button(Control::Option3), Button(Control::Option1), &*window};
+  for (QWidget* focus : places) {
+    SCOPED_TRACE(focus->objectName().toStdString());
+    focus->setFocus();
+    PlayFirstSquare();
+    WaitForAnswer();
+    const std::size_t played = form().Transcript().size();
+    Key(Qt::Key_Z, Qt::ControlModifier, focus);
+    EXPECT_EQ(form().Transcript().size(), played - 4) << "待った";
+    const bool hints = w().viewAids().hints();
+    Key(Qt::Key_H, Qt::NoModifier, focus);
+    EXPECT_NE(w().viewAids().hints(), hints);
+    const bool last = w().viewAids().lastMove();
+    Key(Qt::Key_L, Qt::NoModifier, focus);
+    EXPECT_NE(w().viewAids().lastMove(), last);
+    PlayFirstSquare();
+    WaitForAnswer();
+    Key(Qt::Key_C, Qt::ControlModifier, focus);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), form().Transcript());
+  }
+}
+
+TEST_F(KeysTest, CtrlQQuitsAsTheQuitButtonDoes) {
+  Start();
+  PlayFirstSquare();
+  ASSERT_TRUE(form().ComputerThinking());
+  // The program's event loop ends with status 0, and the computer's pending move with it.
+  QTimer::singleShot(0, &*window, [this] { Key(Qt::Key_Q, Qt::ControlModifier, Button(Control::Option1)); });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  giveUp.start(3000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  const std::string transcript = form().Transcript();
+  QTest::qWait(250);
+  EXPECT_EQ(form().Transcript(), transcript) << "the computer's move never lands";
+}
+
+TEST_F(KeysTest, F1OpensTheListOfKeysInJapanese) {
+  Key(Qt::Key_F1);
+  QDialog* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+  EXPECT_EQ(help->windowTitle().toStdString(), "キー操作");
+  std::set<std::string> texts;
+  for (const QLabel* label : help->findChildren<QLabel*>()) {
+    const QString text = label->text();
+    texts.insert(text.toStdString());
+    // Whole, and in a font that has every character.
+    EXPECT_GE(label->width(), label->sizeHint().width()) << text.toStdString();
+    const QFontMetrics metrics(label->font());
+    for (const QChar ch : text) EXPECT_TRUE(metrics.inFont(ch)) << QString(ch).toStdString();
+  }
+  for (const KeyHelp& k : kKeyList) {
+    EXPECT_EQ(texts.count(k.keys), 1u) << k.keys;
+    EXPECT_EQ(texts.count(k.japanese), 1u) << k.japanese;
+  }
+  const auto* close = help->findChild<QAbstractButton*>();
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->text().toStdString(), "閉じる");
+
+  // Escape closes it; F1 brings the same window back.
+  QTest::keyClick(help, Qt::Key_Escape);
+  EXPECT_FALSE(help->isVisible());
+  w().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  Key(Qt::Key_F1);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(w().findChildren<QDialog*>().size(), 1);
+  // The game window underneath is as it was.
+  EXPECT_EQ(Status().toStdString(), "");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Never the real user's settings, whoever runs these tests: a settings folder of their own.
+  QTemporaryDir settings;
+  if (!settings.isValid()) return 1;
+  qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  RegisterFontSubstitutes();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,61 @@
+#include "window/qt/game_keys.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QShortcut>
+#include <QWidget>
+
+#include "window/form.h"
+#include "window/qt/help_window.h"
+#include "window/qt/view_aids.h"
+#include "window/services.h"
+
+namespace {
+
+template <typename Action>
+void Bind(QWidget& window, const QList<QKeySequence>& keys, bool autoRepeat, Action action) {
+  auto* shortcut = new QShortcut(&window);
+  shortcut->setKeys(keys);
+  shortcut->setContext(Qt::WindowShortcut);
+  shortcut->setAutoRepeat(autoRepeat);
+  QObject::connect(shortcut, &QShortcut::activated, &window, action);
+}
+
+}  // namespace
+
+GameKeys::GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices& services)
+    : QObject(&window), window_(window), form_(form), services_(services) {
+  using Keys = QList<QKeySequence>;
+  // Held down, 待った goes on taking back.
+  Bind(window, QKeySequence::keyBindings(QKeySequence::Undo), true, [this] { form_.TakeBack(); });
+  Bind(window, QKeySequence::keyBindings(QKeySequence::Copy), false, [this] { Copy(); });
+  Bind(window, QKeySequence::keyBindings(QKeySequence::Paste), false, [this] { Paste(); });
+  Bind(window, Keys{QKeySequence(Qt::Key_H)}, false, [&aids] { aids.ToggleHints(); });
+  Bind(window, Keys{QKeySequence(Qt::Key_L)}, false, [&aids] { aids.ToggleLastMove(); });
+  // As 終了 does: a computer move in its pause is dropped, and the program ends. Ctrl+Q also
+  // where the desktop's own quit key is another, or none.
+  Keys quit = QKeySequence::keyBindings(QKeySequence::Quit);
+  if (!quit.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) quit.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  Bind(window, quit, false, [this] { form_.Click(Control::owari); });
+  Bind(window, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
+}
+
+void GameKeys::Copy() {
+  const std::string transcript = form_.Transcript();
+  // Nothing played yet: the clipboard keeps what it holds.
+  if (transcript.empty()) {
+    services_.Beep();
+    return;
+  }
+  QGuiApplication::clipboard()->setText(QString::fromStdString(transcript));
+}
+
+void GameKeys::Paste() { form_.Replay(QGuiApplication::clipboard()->text().toStdString()); }
+
+void GameKeys::ShowHelp() {
+  // Made when first asked for, so that a player who never presses F1 never pays for it.
+  if (!help_) help_ = new HelpWindow(&window_);
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}

@@ -1,0 +1,28 @@
+// The keys of the game window besides the mouse: 待った, the transcript, the view aids, quitting
+// and the help. Each is a shortcut of the whole window, so it works wherever the focus is in it,
+// and each only asks Form1 or the view aids to act.
+#pragma once
+
+#include <QObject>
+
+class Form1;
+class HelpWindow;
+class QWidget;
+class ViewAids;
+class WindowServices;
+
+class GameKeys final : public QObject {
+ public:
+  // `window` is the game window, which owns the keys; `services` is its beep.
+  GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices& services);
+
+ private:
+  void Copy();
+  void Paste();
+  void ShowHelp();
+
+  QWidget& window_;
+  Form1& form_;
+  WindowServices& services_;
+  HelpWindow* help_ = nullptr;
+};

@@ -1,0 +1,19 @@
+// The keys the game window answers besides the mouse, as the help window (F1) and
+// `zaruki --help` list them.
+#pragma once
+
+struct KeyHelp {
+  const char* keys;
+  const char* japanese;  // the help window's wording
+  const char* english;   // the command line's
+};
+
+inline constexpr KeyHelp kKeyList[] = {
+    {"Ctrl+Z", "待った（手を戻す）", "待った: take back your last move"},
+    {"Ctrl+C", "棋譜をコピー", "copy the game as a transcript (c4c3d3...)"},
+    {"Ctrl+V", "棋譜を貼り付けて再現", "replay the transcript on the clipboard in a new game"},
+    {"H", "打てる場所を表示／非表示", "show or hide the squares where you may play"},
+    {"L", "最後の手を表示／非表示", "show or hide the last move"},
+    {"F1", "キー操作の一覧", "this list of keys"},
+    {"Ctrl+Q", "終了", "quit"},
+};

@@ -424,11 +424,15 @@ void QtWindow::Quit() {
 
 void QtWindow::paintEvent(QPaintEvent* event) {
   QPainter p(this);
-  const QRect dirty = event->rect();
   const qreal ratio = surface_.devicePixelRatio();
-  p.drawPixmap(QRectF(dirty), surface_,
-               QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
-  aids_->Paint(p, dirty);
+  // Rectangle by rectangle: the bounding rectangle of several changes can reach over controls that
+  // are not repainted with them, and the kept picture would cover them.
+  for (const QRect& dirty : event->region()) {
+    p.setClipRect(dirty);
+    p.drawPixmap(QRectF(dirty), surface_,
+                 QRectF(dirty.x() * ratio, dirty.y() * ratio, dirty.width() * ratio, dirty.height() * ratio));
+    aids_->Paint(p, dirty);
+  }
 }
 
 void QtWindow::mousePressEvent(QMouseEvent* event) {

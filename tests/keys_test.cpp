@@ -26,6 +26,7 @@
 #include "record/moves.h"
 #include "rules/game_state.h"
 #include "window/qt/key_list.h"
+#include "tests/on_screen.h"
 #include "window/qt/qt_window.h"
 #include "window/qt/view_aids.h"
 
@@ -61,13 +62,10 @@ class KeysTest : public ::testing::Test {
   const GameState& g() { return window->form().State(); }
 
   // What the window has put on the screen, once the pending repaints are done: a mark that was
-  // not repainted where it changed shows here. The offscreen platform hands out only a window's
-  // first logical width and height of device pixels, so on a HiDPI screen the window renders
-  // itself instead.
+  // not repainted where it changed shows here, at every pixel ratio.
   QImage OnScreen() {
     QTest::qWait(30);
-    QImage image = w().screen()->grabWindow(w().winId()).toImage();
-    if (image.width() < qRound(w().width() * w().devicePixelRatio())) image = w().grab().toImage();
+    QImage image = ::OnScreen(w());
     // ZARUKI_SHOT=name keeps each picture, as name-1.png, name-2.png..., for a person to look at.
     if (qEnvironmentVariableIsSet("ZARUKI_SHOT")) {
       image.save(qEnvironmentVariable("ZARUKI_SHOT") + QStringLiteral("-%1.png").arg(++shots_));

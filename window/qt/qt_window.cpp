@@ -202,8 +202,8 @@ void QtWindow::CreateControls() {
         break;
       }
     }
+    // The name is for the code; screen readers read what the control shows, kept current by the toolkit.
     widget->setObjectName(QString::fromLatin1(d.name));
-    widget->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(d.name) : caption);
     // A press on a control belongs to the control, never to the board under it.
     widget->setAttribute(Qt::WA_NoMousePropagation);
     int width = px(d.width);

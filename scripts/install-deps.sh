@@ -8,6 +8,8 @@ PACKAGES=(
   cmake g++ make pkg-config qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the window's accessibility switched on without a screen reader, in the offscreen tests
+  qt6-base-private-dev
   # the real window under a virtual display, real input and screenshots
   xvfb xauth xdotool imagemagick x11-utils
   # the interface font: a Japanese Gothic with kana and full-width letters

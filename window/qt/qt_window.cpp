@@ -15,6 +15,9 @@
 #include <tuple>
 #include <utility>
 
+#include "window/qt/board_view.h"
+#include "window/qt/keyboard_access.h"
+
 namespace {
 
 const QString kWindowFont = QStringLiteral("ＭＳ Ｐゴシック");
@@ -148,6 +151,7 @@ QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
   });
 
   form_.Load();
+  board_ = AddKeyboardAccess(*this);
 }
 
 void QtWindow::CreateControls() {
@@ -225,7 +229,10 @@ void QtWindow::SetWindowCaption(const std::string& text) { setWindowTitle(QStrin
 int QtWindow::InnerWidth() const { return width(); }
 int QtWindow::InnerHeight() const { return height(); }
 
-void QtWindow::Drawn(const QRectF& area) { update(area.toAlignedRect().adjusted(-2, -2, 2, 2)); }
+void QtWindow::Drawn(const QRectF& area) {
+  update(area.toAlignedRect().adjusted(-2, -2, 2, 2));
+  if (board_) board_->Drawn();
+}
 
 void QtWindow::ClearSurface() {
   surface_.fill(palette().color(QPalette::Window));

@@ -12,6 +12,7 @@
 #include "window/services.h"
 
 class QAbstractButton;
+class BoardView;
 
 // Lets the window's font, "ＭＳ Ｐゴシック", resolve to an installed Japanese Gothic font.
 void RegisterFontSubstitutes();
@@ -27,6 +28,8 @@ class QtWindow final : public QWidget, public WindowServices {
   QWidget* control(Control c) const { return controls_[static_cast<std::size_t>(c)]; }
   // Device pixels per pixel of the drawing surface.
   qreal surfaceRatio() const { return surface_.devicePixelRatio(); }
+  // The board's focus stop for the keyboard and screen readers.
+  BoardView* board() const { return board_; }
 
   // WindowServices.
   void SetWindowCaption(const std::string& text) override;
@@ -67,4 +70,5 @@ class QtWindow final : public QWidget, public WindowServices {
   std::function<void()> afterPause_;
   double pauseScale_;
   Form1 form_{*this};
+  BoardView* board_ = nullptr;
 };

@@ -65,6 +65,16 @@ std::string FocusName() {
   return f ? f->objectName().toStdString() : "nothing";
 }
 
+// Tab presses from where the focus is: the controls it lands on, by object name.
+std::vector<std::string> TabRound(int presses, int key = Qt::Key_Tab) {
+  std::vector<std::string> landed;
+  for (int i = 0; i < presses; ++i) {
+    Key(key);
+    landed.push_back(FocusName());
+  }
+  return landed;
+}
+
 // The window, shown and active, with its computer's pause cut to 20 ms.
 // Its helpers are public: tables of cases drive it.
 class AccessTest : public ::testing::Test {
@@ -142,10 +152,10 @@ class AccessTest : public ::testing::Test {
       Key(Qt::Key_Tab);
     }
   }
-  // Tab to 開始, and Space on it.
+  // Tab to 開始, and Return on it.
   static void StartFromTheKeyboard() {
     TabTo("kaisi");
-    Key(Qt::Key_Space);
+    Key(Qt::Key_Return);
     Settle();
   }
 
@@ -423,8 +433,85 @@ TEST_F(AccessTest, TheScreenReaderFollowsTheCursor) {
   EXPECT_EQ(Table()->focusChild(), nullptr);
 }
 
+// Beside the focused control, the ring's yellow; where there is no ring, the plain picture.
+TEST_F(AccessTest, TheFocusIsSeenOnEveryControl) {
+  const QImage plain = Shot();
+  const qreal ratio = plain.devicePixelRatio();
+  auto beside = [&](const QImage& image, const QWidget* w) {
+    const QPoint left = w->mapTo(&window, QPoint(-2, w->height() / 2));
+    return Describe(image.pixelColor(left * ratio));
+  };
+  const std::vector<std::string> round = {"Option4", "kaisi", "board", "owari", "Option1"};
+  for (const std::string& name : round) {
+    SCOPED_TRACE(name);
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(FocusName(), name);
+    const QImage shot = Shot();
+    for (const std::string& other : round) {
+      if (other == "board") continue;
+      const QWidget* w = window.findChild<QWidget*>(QString::fromStdString(other));
+      EXPECT_EQ(beside(shot, w), other == name ? "255,255,0" : beside(plain, w)) << other;
+    }
+    EXPECT_EQ(Board()->CursorShown(), name == "board");
+  }
+}
+
+TEST_F(AccessTest, AMousePlayerSeesNoFocusRing) {
+  const QImage plain = Shot();
+  const qreal ratio = plain.devicePixelRatio();
+  QTest::mouseClick(Button(Control::Option3), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+  ASSERT_EQ(FocusName(), "Option3");
+  const QImage shot = Shot();
+  // All round the focused option, just outside it, the picture is as it was.
+  const QWidget* option = window.control(Control::Option3);
+  const QRect around(option->mapTo(&window, QPoint(-3, -1)), option->size() + QSize(6, 2));
+  for (int y = around.top(); y <= around.bottom(); ++y) {
+    for (int x = around.left(); x <= around.right(); ++x) {
+      if (y > around.top() && y < around.bottom() && x > around.left() + 1 && x < around.right() - 1) continue;
+      const QPoint at = QPoint(x, y) * ratio;
+      ASSERT_EQ(Describe(shot.pixelColor(at)), Describe(plain.pixelColor(at))) << x << ", " << y;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The keyboard plays
+
+TEST_F(AccessTest, ReturnEnterAndSpaceOnTheStartButtonStartAGame) {
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                        {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                        {"Space", Qt::Key_Space, Qt::NoModifier}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A choice enables 開始 again.
+    QTest::mouseClick(Button(Control::Option1), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+    g().playing = 0;
+    ASSERT_TRUE(Button(Control::kaisi)->isEnabled());
+    Button(Control::kaisi)->setFocus(Qt::TabFocusReason);
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(g().playing, 1);
+    EXPECT_FALSE(Button(Control::kaisi)->isEnabled());
+    EXPECT_EQ(FocusName(), "board");
+  }
+}
+
+TEST_F(AccessTest, ReturnOrEnterOnTheQuitButtonQuits) {
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+    Button(Control::owari)->setFocus(Qt::TabFocusReason);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(3000);
+    QTimer::singleShot(0, [key] { Key(key); });
+    EXPECT_EQ(QApplication::exec(), 0);
+  }
+}
 
 // A game from the keyboard is the game the mouse plays: Space, Return or Enter on the board does
 // what a click on the cursor's square does to Form1 on the recording fake.
@@ -525,6 +612,66 @@ TEST_F(AccessTest, OtherKeysOnTheBoardLeaveTheGameAlone) {
     EXPECT_EQ(Board()->CursorRow(), 4);
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Focus and Tab
+
+struct TabCase {
+  const char* name;
+  std::function<void(AccessTest&)> prepare;
+  std::vector<std::string> round;  // from the focus after `prepare`, Tab after Tab
+};
+
+void PrintTo(const TabCase& c, std::ostream* out) { *out << c.name; }
+
+class TabTest : public AccessTest, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(TabTest, EntersEachFrameAtItsChoiceAndVisitsTheBoardAfterStart) {
+  // The window opens with the focus on the first player's choice.
+  ASSERT_EQ(FocusName(), "Option1");
+  GetParam().prepare(*this);
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> round = GetParam().round;
+  const std::string from = FocusName();
+  EXPECT_EQ(TabRound(static_cast<int>(round.size())), round);
+  // Shift+Tab walks the same round backwards.
+  std::vector<std::string> back(round.rbegin() + 1, round.rend());
+  back.push_back(from);
+  EXPECT_EQ(TabRound(static_cast<int>(back.size()), Qt::Key_Backtab), back);
+}
+
+const TabCase kTabCases[] = {
+    {"as the window opens", [](AccessTest&) {}, {"Option4", "kaisi", "board", "owari", "Option1", "Option4"}},
+    {"the computer chosen first with an arrow key",
+     [](AccessTest& fixture) {
+       Key(Qt::Key_Down);
+       // The choice moved, and the second player became a person.
+       EXPECT_EQ(FocusName(), "Option2");
+       EXPECT_TRUE(fixture.Button(Control::Option2)->isChecked());
+       EXPECT_TRUE(fixture.Button(Control::Option3)->isChecked());
+       EXPECT_EQ(fixture.g().firstIsComputer, 1);
+     },
+     {"Option3", "kaisi", "board", "owari", "Option2", "Option3"}},
+    {"two people chosen with the mouse",
+     [](AccessTest& fixture) {
+       QTest::mouseClick(fixture.Button(Control::Option3), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+       ASSERT_EQ(FocusName(), "Option3");
+     },
+     {"kaisi", "board", "owari", "Option1", "Option3", "kaisi"}},
+    {"during a game, with 開始 disabled",
+     [](AccessTest& fixture) {
+       fixture.StartFromTheKeyboard();
+       ASSERT_EQ(fixture.g().playing, 1);
+       // Starting moved the focus on to the board.
+       ASSERT_EQ(FocusName(), "board");
+     },
+     {"owari", "Option1", "Option4", "board", "owari"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Choices, TabTest, ::testing::ValuesIn(kTabCases),
+                         [](const ::testing::TestParamInfo<TabCase>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
 
 }  // namespace
 

@@ -12,6 +12,8 @@ PACKAGES=(
   qt6-base-private-dev
   # the real window under a virtual display, real input and screenshots
   xvfb xauth xdotool imagemagick x11-utils
+  # the accessibility bus and a screen reader's view of the window, in the keyboard game test
+  at-spi2-core dbus python3-pyatspi
   # the interface font: a Japanese Gothic with kana and full-width letters
   fonts-ipafont-gothic
   # validating the installed desktop entry, icon and AppStream metadata

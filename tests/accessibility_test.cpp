@@ -549,9 +549,13 @@ TEST_F(AccessTest, TheKeyboardPlaysAsTheMouseDoes) {
     mirror.Press(Board()->CursorColumn(), Board()->CursorRow());
     ASSERT_TRUE(SameState(g(), mirror.g()));
     if (window.form().ComputerThinking()) {
-      // The board is the computer's while it thinks: keys there change nothing.
+      // The board is the computer's while it thinks: a press on a square it could play changes
+      // nothing.
+      const auto computers = LegalSquares(g(), Opposite(g().moveColor));
+      if (!computers.empty()) MoveCursorTo(computers.front().first, computers.front().second);
       const GameState during = g();
       Key(Qt::Key_Space);
+      mirror.Press(Board()->CursorColumn(), Board()->CursorRow());
       EXPECT_TRUE(SameState(g(), during));
       WaitForTheComputer();
       ASSERT_TRUE(mirror.w.RunPause());

@@ -8,10 +8,14 @@ PACKAGES=(
   cmake g++ make pkg-config qt6-base-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the window's accessibility switched on without a screen reader, in the offscreen tests
+  qt6-base-private-dev
   # the real window under a virtual display, real input, screenshots and the X clipboard
   xvfb xauth xdotool imagemagick x11-utils xclip
   # a window manager, to check where the window opens when it is framed
   openbox
+  # the accessibility bus and a screen reader's view of the window, in the keyboard game test
+  at-spi2-core dbus python3-pyatspi
   # the interface font: a Japanese Gothic with kana and full-width letters
   fonts-ipafont-gothic
   # validating the installed desktop entry, icon and AppStream metadata

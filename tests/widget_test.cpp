@@ -1,6 +1,7 @@
 // The real Qt window on the offscreen platform: its pixels, its controls and its fonts.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -142,7 +143,8 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndSelection) {
     if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
     if (auto* frame = qobject_cast<QGroupBox*>(w)) caption = frame->title();
     EXPECT_EQ(caption.toStdString(), e.caption.toStdString());
-    EXPECT_FALSE(w->accessibleName().isEmpty());
+    // Screen readers read what the control shows.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).toStdString(), caption.toStdString());
     // Every character of the caption is in the font that draws it: no empty boxes.
     const QFontMetrics metrics(w->font());
     for (const QChar ch : caption) EXPECT_TRUE(metrics.inFont(ch)) << QString(ch).toStdString();

@@ -18,6 +18,8 @@
 
 #include "window/qt/game_keys.h"
 #include "window/qt/view_aids.h"
+#include "window/qt/board_view.h"
+#include "window/qt/keyboard_access.h"
 
 namespace {
 
@@ -223,6 +225,7 @@ QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
   new GameKeys(*this, form_, *aids_, *this);
 
   form_.Load();
+  board_ = AddKeyboardAccess(*this);
 }
 
 void QtWindow::CreateControls() {
@@ -279,8 +282,8 @@ void QtWindow::CreateControls() {
         break;
       }
     }
+    // The name is for the code; screen readers read what the control shows, kept current by the toolkit.
     widget->setObjectName(QString::fromLatin1(d.name));
-    widget->setAccessibleName(caption.isEmpty() ? QString::fromLatin1(d.name) : caption);
     // A press on a control belongs to the control, never to the board under it.
     widget->setAttribute(Qt::WA_NoMousePropagation);
     int width = px(d.width);
@@ -305,6 +308,7 @@ int QtWindow::InnerHeight() const { return height(); }
 void QtWindow::Drawn(const QRectF& area) {
   update(area.toAlignedRect().adjusted(-2, -2, 2, 2));
   aids_->BoardChanged();
+  if (board_) board_->Drawn();
 }
 
 void QtWindow::ClearSurface() {

@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class ViewAids;
+class BoardView;
 
 // Lets the window's font, "ＭＳ Ｐゴシック", resolve to an installed Japanese Gothic font.
 void RegisterFontSubstitutes();
@@ -31,6 +32,8 @@ class QtWindow final : public QWidget, public WindowServices {
   // Beyond the designed window: the view aids drawn over the kept picture, and the picture itself.
   ViewAids& viewAids() const { return *aids_; }
   const QPixmap& picture() const { return surface_; }
+  // The board's focus stop for the keyboard and screen readers.
+  BoardView* board() const { return board_; }
 
   // WindowServices.
   void SetWindowCaption(const std::string& text) override;
@@ -76,4 +79,5 @@ class QtWindow final : public QWidget, public WindowServices {
   double pauseScale_;
   Form1 form_{*this};
   ViewAids* aids_ = nullptr;
+  BoardView* board_ = nullptr;
 };

@@ -1,0 +1,695 @@
+// The real Qt window on the offscreen platform, read as a screen reader reads it (through the
+// accessibility framework, with every event it raises recorded) and played from the keyboard.
+#include <gtest/gtest.h>
+
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rules/game_state.h"
+#include "tests/legal_moves.h"
+#include "tests/test_support.h"
+#include "window/qt/board_view.h"
+#include "window/qt/qt_window.h"
+
+namespace {
+
+// One event as a screen reader receives it: what it was about, named as it was named then.
+struct Told {
+  QAccessible::Event type;
+  QAccessible::Role role;
+  std::string name;
+};
+
+std::vector<Told> told;
+
+void Record(QAccessibleEvent* event) {
+  if (QAccessibleInterface* about = event->accessibleInterface()) {
+    told.push_back({event->type(), about->role(), about->text(QAccessible::Name).toStdString()});
+  }
+}
+
+std::string Describe(const QColor& c) {
+  return std::to_string(c.red()) + "," + std::to_string(c.green()) + "," + std::to_string(c.blue());
+}
+
+std::string DiscName(std::int16_t disc) { return disc == WHITE ? "白" : disc == BLACK ? "黒" : "空"; }
+
+std::string SquareName(const GameState& g, int c, int r) {
+  return std::to_string(c) + ", " + std::to_string(r) + " " + DiscName(g.board[c][r]);
+}
+
+// A key pressed and released on whatever has the focus.
+void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+}
+
+std::string FocusName() {
+  const QWidget* f = QApplication::focusWidget();
+  return f ? f->objectName().toStdString() : "nothing";
+}
+
+// Tab presses from where the focus is: the controls it lands on, by object name.
+std::vector<std::string> TabRound(int presses, int key = Qt::Key_Tab) {
+  std::vector<std::string> landed;
+  for (int i = 0; i < presses; ++i) {
+    Key(key);
+    landed.push_back(FocusName());
+  }
+  return landed;
+}
+
+// The window, shown and active, with its computer's pause cut to 20 ms.
+// Its helpers are public: tables of cases drive it.
+class AccessTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Settle();
+    told.clear();
+  }
+
+  // Runs what the window left for the event loop: the announcements after a handler.
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  void WaitForTheComputer() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.form().ComputerThinking(); }, 3000));
+    Settle();
+  }
+
+  GameState& g() { return window.form().State(); }
+  BoardView* Board() const { return window.board(); }
+  QAbstractButton* Button(Control c) const { return qobject_cast<QAbstractButton*>(window.control(c)); }
+  QAccessibleInterface* Of(QWidget* w) const { return QAccessible::queryAccessibleInterface(w); }
+  QAccessibleInterface* Of(Control c) const { return Of(window.control(c)); }
+  std::string NameOf(Control c) const { return Of(c)->text(QAccessible::Name).toStdString(); }
+  QAccessibleInterface* Table() const { return Of(Board()); }
+  QAccessibleInterface* Cell(int c, int r) const { return Table()->tableInterface()->cellAt(r - 1, c - 1); }
+  std::string CellName(int c, int r) const { return Cell(c, r)->text(QAccessible::Name).toStdString(); }
+
+  // The names of the things an event of `type` was raised for since the last clear.
+  static std::vector<std::string> ToldOf(QAccessible::Event type) {
+    std::vector<std::string> names;
+    for (const Told& t : told) {
+      if (t.type == type) names.push_back(t.name);
+    }
+    return names;
+  }
+  static std::multiset<std::string> CellNamesToldOf(QAccessible::Event type) {
+    std::multiset<std::string> names;
+    for (const Told& t : told) {
+      if (t.type == type && t.role == QAccessible::Cell) names.insert(t.name);
+    }
+    return names;
+  }
+
+  // Every cell names its square and its disc as the game holds them.
+  void ExpectCellsMatchTheBoard() {
+    for (int r = 1; r <= 8; ++r) {
+      for (int c = 1; c <= 8; ++c) EXPECT_EQ(CellName(c, r), SquareName(g(), c, r));
+    }
+  }
+  // The names of the squares that differ between two boards, as they are named on `after`.
+  static std::multiset<std::string> Changed(const GameState& before, const GameState& after) {
+    std::multiset<std::string> names;
+    for (int r = 1; r <= 8; ++r) {
+      for (int c = 1; c <= 8; ++c) {
+        if (before.board[c][r] != after.board[c][r]) names.insert(SquareName(after, c, r));
+      }
+    }
+    return names;
+  }
+
+  // The cursor is moved square by square with the arrow keys.
+  void MoveCursorTo(int c, int r) {
+    while (Board()->CursorColumn() < c) Key(Qt::Key_Right);
+    while (Board()->CursorColumn() > c) Key(Qt::Key_Left);
+    while (Board()->CursorRow() < r) Key(Qt::Key_Down);
+    while (Board()->CursorRow() > r) Key(Qt::Key_Up);
+  }
+  // Tab until the focus is on `name`.
+  static void TabTo(const std::string& name) {
+    for (int presses = 0; FocusName() != name; ++presses) {
+      ASSERT_LT(presses, 10) << "Tab never reaches " << name;
+      Key(Qt::Key_Tab);
+    }
+  }
+  // Tab to 開始, and Return on it.
+  static void StartFromTheKeyboard() {
+    TabTo("kaisi");
+    Key(Qt::Key_Return);
+    Settle();
+  }
+
+  QImage Shot() { return window.grab().toImage(); }
+
+  QtWindow window{0.01};
+};
+
+// ---------------------------------------------------------------------------------------------
+// Names
+
+TEST_F(AccessTest, ControlsAreNamedByWhatTheyShow) {
+  struct Expected {
+    Control control;
+    const char* objectName;
+    const char* name;
+    QAccessible::Role role;
+  };
+  const Expected expected[] = {
+      {Control::Label1, "Label1", "白： 2 黒： 2", QAccessible::StaticText},
+      {Control::Label2, "Label2", "", QAccessible::StaticText},
+      {Control::Frame1, "Frame1", "先手", QAccessible::Grouping},
+      {Control::Option1, "Option1", "Pｌａｙｅｒ１", QAccessible::RadioButton},
+      {Control::Option2, "Option2", "Computer", QAccessible::RadioButton},
+      {Control::Frame2, "Frame2", "後手", QAccessible::Grouping},
+      {Control::Option3, "Option3", "Player2", QAccessible::RadioButton},
+      {Control::Option4, "Option4", "Computer", QAccessible::RadioButton},
+      {Control::kaisi, "kaisi", "開始", QAccessible::Button},
+      {Control::owari, "owari", "終了", QAccessible::Button},
+      {Control::te, "te", "先手", QAccessible::StaticText},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.objectName);
+    EXPECT_EQ(window.control(e.control)->objectName().toStdString(), e.objectName);
+    EXPECT_EQ(NameOf(e.control), e.name);
+    EXPECT_EQ(Of(e.control)->role(), e.role);
+  }
+  // Each option is read within its frame: the frame names the player it chooses.
+  EXPECT_EQ(Of(Control::Option4)->parent()->text(QAccessible::Name).toStdString(), "後手");
+  EXPECT_EQ(Table()->text(QAccessible::Name).toStdString(), "盤");
+  EXPECT_FALSE(Table()->text(QAccessible::Description).isEmpty());
+}
+
+TEST_F(AccessTest, ScoreStatusAndTurnAreToldAsTheyChange) {
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  told.clear();
+  const int cell = g().cellSize;
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(4 * cell + cell / 2, 3 * cell + cell / 2));
+  Settle();
+  EXPECT_EQ(NameOf(Control::Label1), "白： 4 黒： 1");
+  EXPECT_EQ(NameOf(Control::Label2), "Computer思考中");
+  EXPECT_EQ(NameOf(Control::te), "後手");
+  auto toldNames = ToldOf(QAccessible::NameChanged);
+  for (const char* name : {"白： 4 黒： 1", "Computer思考中", "後手"}) {
+    EXPECT_NE(std::find(toldNames.begin(), toldNames.end(), name), toldNames.end()) << name << " was not told";
+  }
+
+  told.clear();
+  WaitForTheComputer();
+  const std::string move = NameOf(Control::Label2);
+  EXPECT_EQ(move.rfind("黒は (", 0), 0u) << move;
+  EXPECT_EQ(NameOf(Control::te), "先手");
+  toldNames = ToldOf(QAccessible::NameChanged);
+  for (const std::string& name : {move, std::string("先手"), NameOf(Control::Label1)}) {
+    EXPECT_NE(std::find(toldNames.begin(), toldNames.end(), name), toldNames.end()) << name << " was not told";
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The board as a table
+
+TEST_F(AccessTest, TheBoardIsATableOfItsSquares) {
+  QAccessibleInterface* table = Table();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->role(), QAccessible::Table);
+  EXPECT_EQ(table->parent()->object(), &window);
+  QAccessibleTableInterface* cells = table->tableInterface();
+  ASSERT_NE(cells, nullptr);
+  EXPECT_EQ(cells->rowCount(), 8);
+  EXPECT_EQ(cells->columnCount(), 8);
+  EXPECT_EQ(table->childCount(), 64);
+  EXPECT_EQ(cells->columnDescription(2).toStdString(), "3");
+  EXPECT_EQ(cells->rowDescription(7).toStdString(), "8");
+  EXPECT_EQ(cells->cellAt(8, 0), nullptr);
+
+  const int cell = g().cellSize;
+  for (int r = 1; r <= 8; ++r) {
+    for (int c = 1; c <= 8; ++c) {
+      SCOPED_TRACE(At(c, r));
+      QAccessibleInterface* square = Cell(c, r);
+      ASSERT_NE(square, nullptr);
+      EXPECT_EQ(square->role(), QAccessible::Cell);
+      EXPECT_EQ(square->text(QAccessible::Name).toStdString(), SquareName(g(), c, r));
+      EXPECT_EQ(square->parent(), table);
+      EXPECT_EQ(table->child(table->indexOfChild(square)), square);
+      QAccessibleTableCellInterface* place = square->tableCellInterface();
+      ASSERT_NE(place, nullptr);
+      EXPECT_EQ(place->columnIndex(), c - 1);
+      EXPECT_EQ(place->rowIndex(), r - 1);
+      // The cell lies on its square of the window, from grid line to grid line.
+      const QPoint topLeft = window.mapToGlobal(QPoint(c * cell, r * cell));
+      EXPECT_EQ(square->rect(), QRect(topLeft, QSize(cell + 1, cell + 1)));
+      const QPoint centre = window.mapToGlobal(QPoint(c * cell + cell / 2, r * cell + cell / 2));
+      EXPECT_EQ(table->childAt(centre.x(), centre.y()), square);
+    }
+  }
+  // The opening discs, as a player reads them.
+  EXPECT_EQ(CellName(4, 4), "4, 4 黒");
+  EXPECT_EQ(CellName(5, 4), "5, 4 白");
+  EXPECT_EQ(CellName(3, 4), "3, 4 空");
+}
+
+TEST_F(AccessTest, EverySquareThatChangesIsTold) {
+  struct Step {
+    const char* what;
+    std::function<void(AccessTest&)> run;
+  };
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  const Step steps[] = {
+      {"the person's move",
+       [](AccessTest& fixture) {
+         const int cell = fixture.g().cellSize;
+         const auto [c, r] = LegalSquares(fixture.g(), Opposite(fixture.g().moveColor)).back();
+         QTest::mouseClick(&fixture.window, Qt::LeftButton, Qt::NoModifier, QPoint(c * cell + 5, r * cell + 5));
+       }},
+      {"the computer's answer", [](AccessTest& fixture) { fixture.WaitForTheComputer(); }},
+      {"the next move",
+       [](AccessTest& fixture) {
+         const int cell = fixture.g().cellSize;
+         const auto [c, r] = LegalSquares(fixture.g(), Opposite(fixture.g().moveColor)).front();
+         QTest::mouseClick(&fixture.window, Qt::RightButton, Qt::NoModifier, QPoint(c * cell + 25, r * cell + 25));
+       }},
+      {"its answer", [](AccessTest& fixture) { fixture.WaitForTheComputer(); }},
+      {"開始 again, after choosing", [](AccessTest& fixture) {
+         QTest::mouseClick(fixture.Button(Control::Option4), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+         QTest::mouseClick(fixture.Button(Control::kaisi), Qt::LeftButton);
+       }}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const GameState before = g();
+    told.clear();
+    step.run(*this);
+    Settle();
+    ExpectCellsMatchTheBoard();
+    // Each square that changed is told once, with its new name; no other square is.
+    EXPECT_EQ(CellNamesToldOf(QAccessible::NameChanged), Changed(before, g())) << BoardText(g());
+    EXPECT_FALSE(Changed(before, g()).empty());
+  }
+}
+
+TEST_F(AccessTest, PressingACellPlaysThere) {
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  Rig mirror;
+  mirror.form.Click(Control::kaisi);
+  QAccessibleActionInterface* action = Cell(6, 5)->actionInterface();
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+  action->doAction(QAccessibleActionInterface::pressAction());
+  mirror.Press(6, 5);
+  EXPECT_TRUE(SameState(g(), mirror.g())) << BoardText(g());
+  EXPECT_EQ(Board()->CursorColumn(), 6);
+  EXPECT_EQ(Board()->CursorRow(), 5);
+  Settle();
+  EXPECT_EQ(CellName(6, 5), "6, 5 白");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cursor
+
+// The part of `image` (device pixels) over the board and the cursor's room around it.
+QRect BoardArea(const QImage& image, int cell) {
+  const qreal ratio = image.devicePixelRatio();
+  return QRect(static_cast<int>((cell - 4) * ratio), static_cast<int>((cell - 4) * ratio),
+               static_cast<int>((8 * cell + 9) * ratio), static_cast<int>((8 * cell + 9) * ratio));
+}
+
+// Where `shot` differs from `plain` over the board: nowhere but on the ring along square
+// (c, r)'s grid lines, clear of its disc; or nowhere at all for square 0. Empty when so.
+std::string DrawnOnlyAround(const QImage& shot, const QImage& plain, int cell, int c, int r) {
+  const qreal ratio = shot.devicePixelRatio();
+  const QRectF square(c * cell, r * cell, cell + 1, cell + 1);
+  const QRectF outer = square.adjusted(-3, -3, 3, 3);
+  const QRectF inner = square.adjusted(3, 3, -3, -3);
+  int ring = 0;
+  const QRect area = BoardArea(shot, cell);
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (shot.pixel(x, y) == plain.pixel(x, y)) continue;
+      const QPointF at((x + 0.5) / ratio, (y + 0.5) / ratio);
+      if (c == 0 || !outer.contains(at) || inner.contains(at)) {
+        return "pixel " + std::to_string(x) + ", " + std::to_string(y) + " changed, off the cursor's ring";
+      }
+      ++ring;
+    }
+  }
+  if (c != 0 && ring == 0) return "no cursor drawn";
+  return "";
+}
+
+TEST_F(AccessTest, TheCursorIsDrawnOverThePictureOnlyWhileTheBoardHasTheKeyboardFocus) {
+  const int cell = g().cellSize;
+  const QImage plain = Shot();
+  TabTo("board");
+  EXPECT_TRUE(Board()->CursorShown());
+  QImage shot = Shot();
+  EXPECT_EQ(DrawnOnlyAround(shot, plain, cell, 4, 4), "");
+  // Yellow on the grid line, beside the black disc of (4, 4).
+  const qreal ratio = shot.devicePixelRatio();
+  EXPECT_EQ(Describe(shot.pixelColor(QPointF(4 * cell, 4.5 * cell).toPoint() * ratio)), "255,255,0");
+  EXPECT_EQ(Describe(shot.pixelColor(QPointF(4.5 * cell, 4.5 * cell).toPoint() * ratio)), "0,0,0");
+
+  Key(Qt::Key_Right);
+  EXPECT_EQ(DrawnOnlyAround(Shot(), plain, cell, 5, 4), "");
+  // The cursor stops at the board's edges.
+  for (int i = 0; i < 5; ++i) Key(Qt::Key_Right);
+  for (int i = 0; i < 9; ++i) Key(Qt::Key_Up);
+  EXPECT_EQ(Board()->CursorColumn(), 8);
+  EXPECT_EQ(Board()->CursorRow(), 1);
+  EXPECT_EQ(DrawnOnlyAround(Shot(), plain, cell, 8, 1), "");
+
+  // Away from the board the picture is the plain one again; back on it the cursor is where it was.
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FocusName(), "owari");
+  EXPECT_EQ(DrawnOnlyAround(Shot(), plain, cell, 0, 0), "");
+  Key(Qt::Key_Backtab);
+  EXPECT_EQ(DrawnOnlyAround(Shot(), plain, cell, 8, 1), "");
+}
+
+TEST_F(AccessTest, AMousePlayerNeverSeesTheCursor) {
+  const int cell = g().cellSize;
+  const QImage plain = Shot();
+  // 開始 takes the focus from the click and, disabled, hands it on to the board.
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  EXPECT_EQ(FocusName(), "board");
+  EXPECT_FALSE(Board()->CursorShown());
+  EXPECT_EQ(DrawnOnlyAround(Shot(), plain, cell, 0, 0), "");
+  // A player who then takes to the keys gets the cursor.
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(Board()->CursorShown());
+  EXPECT_EQ(DrawnOnlyAround(Shot(), plain, cell, 3, 4), "");
+}
+
+TEST_F(AccessTest, TheScreenReaderFollowsTheCursor) {
+  TabTo("board");
+  Settle();
+  // The board first, then its square under the cursor.
+  std::vector<std::string> focused = ToldOf(QAccessible::Focus);
+  ASSERT_GE(focused.size(), 2u);
+  EXPECT_EQ(focused[focused.size() - 2], "盤");
+  EXPECT_EQ(focused.back(), "4, 4 黒");
+  EXPECT_EQ(Table()->focusChild(), Cell(4, 4));
+  EXPECT_TRUE(Cell(4, 4)->state().focused);
+
+  struct Move {
+    int key;
+    const char* told;  // nothing when the cursor cannot move that way
+  };
+  const Move moves[] = {{Qt::Key_Down, "4, 5 白"}, {Qt::Key_Left, "3, 5 空"}, {Qt::Key_Left, "2, 5 空"},
+                        {Qt::Key_Left, "1, 5 空"}, {Qt::Key_Left, nullptr},   {Qt::Key_Up, "1, 4 空"}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.told ? m.told : "at the edge");
+    told.clear();
+    Key(m.key);
+    focused = ToldOf(QAccessible::Focus);
+    if (m.told) {
+      EXPECT_EQ(focused, std::vector<std::string>{m.told});
+    } else {
+      EXPECT_TRUE(focused.empty());
+    }
+  }
+  EXPECT_TRUE(Cell(1, 4)->state().focused);
+  EXPECT_FALSE(Cell(4, 4)->state().focused);
+  Key(Qt::Key_Tab);
+  EXPECT_FALSE(Cell(1, 4)->state().focused);
+  EXPECT_EQ(Table()->focusChild(), nullptr);
+}
+
+// Beside the focused control, the ring's yellow; where there is no ring, the plain picture.
+TEST_F(AccessTest, TheFocusIsSeenOnEveryControl) {
+  const QImage plain = Shot();
+  const qreal ratio = plain.devicePixelRatio();
+  auto beside = [&](const QImage& image, const QWidget* w) {
+    const QPoint left = w->mapTo(&window, QPoint(-2, w->height() / 2));
+    return Describe(image.pixelColor(left * ratio));
+  };
+  const std::vector<std::string> round = {"Option4", "kaisi", "board", "owari", "Option1"};
+  for (const std::string& name : round) {
+    SCOPED_TRACE(name);
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(FocusName(), name);
+    const QImage shot = Shot();
+    for (const std::string& other : round) {
+      if (other == "board") continue;
+      const QWidget* w = window.findChild<QWidget*>(QString::fromStdString(other));
+      EXPECT_EQ(beside(shot, w), other == name ? "255,255,0" : beside(plain, w)) << other;
+    }
+    EXPECT_EQ(Board()->CursorShown(), name == "board");
+  }
+}
+
+TEST_F(AccessTest, AMousePlayerSeesNoFocusRing) {
+  const QImage plain = Shot();
+  const qreal ratio = plain.devicePixelRatio();
+  QTest::mouseClick(Button(Control::Option3), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+  ASSERT_EQ(FocusName(), "Option3");
+  const QImage shot = Shot();
+  // All round the focused option, just outside it, the picture is as it was.
+  const QWidget* option = window.control(Control::Option3);
+  const QRect around(option->mapTo(&window, QPoint(-3, -1)), option->size() + QSize(6, 2));
+  for (int y = around.top(); y <= around.bottom(); ++y) {
+    for (int x = around.left(); x <= around.right(); ++x) {
+      if (y > around.top() && y < around.bottom() && x > around.left() + 1 && x < around.right() - 1) continue;
+      const QPoint at = QPoint(x, y) * ratio;
+      ASSERT_EQ(Describe(shot.pixelColor(at)), Describe(plain.pixelColor(at))) << x << ", " << y;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The keyboard plays
+
+TEST_F(AccessTest, ReturnEnterAndSpaceOnTheStartButtonStartAGame) {
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Case cases[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                        {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+                        {"Space", Qt::Key_Space, Qt::NoModifier}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A choice enables 開始 again.
+    QTest::mouseClick(Button(Control::Option1), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+    g().playing = 0;
+    ASSERT_TRUE(Button(Control::kaisi)->isEnabled());
+    Button(Control::kaisi)->setFocus(Qt::TabFocusReason);
+    Key(c.key, c.modifiers);
+    EXPECT_EQ(g().playing, 1);
+    EXPECT_FALSE(Button(Control::kaisi)->isEnabled());
+    EXPECT_EQ(FocusName(), "board");
+  }
+}
+
+TEST_F(AccessTest, ReturnOrEnterOnTheQuitButtonQuits) {
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
+    Button(Control::owari)->setFocus(Qt::TabFocusReason);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(3000);
+    QTimer::singleShot(0, [key] { Key(key); });
+    EXPECT_EQ(QApplication::exec(), 0);
+  }
+}
+
+// A game from the keyboard is the game the mouse plays: Space, Return or Enter on the board does
+// what a click on the cursor's square does to Form1 on the recording fake.
+TEST_F(AccessTest, TheKeyboardPlaysAsTheMouseDoes) {
+  Rig mirror;
+  StartFromTheKeyboard();
+  mirror.form.Click(Control::kaisi);
+  ASSERT_EQ(FocusName(), "board");
+  const int keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+  int moves = 0;
+  int passes = 0;
+  for (int step = 0; g().playing == 1; ++step) {
+    ASSERT_LT(step, 70) << "the game does not end";
+    SCOPED_TRACE("step " + std::to_string(step));
+    ASSERT_TRUE(SameState(g(), mirror.g())) << BoardText(g()) << BoardText(mirror.g());
+    if (g().mustPass == 0) {
+      // The last legal square in reading order: the game runs to a full board, with passes.
+      auto legal = LegalSquares(g(), Opposite(g().moveColor));
+      ASSERT_FALSE(legal.empty());
+      const auto [c, r] = *std::max_element(legal.begin(), legal.end(), [](auto a, auto b) {
+        return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+      });
+      told.clear();
+      MoveCursorTo(c, r);
+      EXPECT_TRUE(Cell(c, r)->state().focused);
+      const std::vector<std::string> focused = ToldOf(QAccessible::Focus);
+      if (!focused.empty()) {
+        EXPECT_EQ(focused.back(), SquareName(g(), c, r));
+      }
+      ++moves;
+    }
+    // A pass is due when no square plays: any square passes.
+    if (g().mustPass == 1) ++passes;
+    Key(keys[step % 3]);
+    mirror.Press(Board()->CursorColumn(), Board()->CursorRow());
+    ASSERT_TRUE(SameState(g(), mirror.g()));
+    if (window.form().ComputerThinking()) {
+      // The board is the computer's while it thinks: a press on a square it could play changes
+      // nothing.
+      const auto computers = LegalSquares(g(), Opposite(g().moveColor));
+      if (!computers.empty()) MoveCursorTo(computers.front().first, computers.front().second);
+      const GameState during = g();
+      Key(Qt::Key_Space);
+      mirror.Press(Board()->CursorColumn(), Board()->CursorRow());
+      EXPECT_TRUE(SameState(g(), during));
+      WaitForTheComputer();
+      ASSERT_TRUE(mirror.w.RunPause());
+    }
+    Settle();
+    ExpectCellsMatchTheBoard();
+  }
+  EXPECT_TRUE(SameState(g(), mirror.g()));
+  EXPECT_GT(moves, 10);
+  EXPECT_GT(passes, 0) << "the person was meant to pass in this game";
+  std::cout << "[ game     ] " << moves << " moves and " << passes << " passes from the keyboard\n" << BoardText(g());
+}
+
+TEST_F(AccessTest, SpacePassesWhenAPassIsDue) {
+  // Two people; white has no move, black can play (3, 1).
+  QTest::mouseClick(Button(Control::Option3), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  SetBoard(g(), {"BW......", "........", "........", "........", "........", "........", "........", "......WB"});
+  g().moveColor = BLACK;
+  g().mustPass = 1;
+  ASSERT_EQ(FocusName(), "board");
+  Key(Qt::Key_Space);
+  EXPECT_EQ(qobject_cast<QLabel*>(window.control(Control::Label2))->text().toStdString(), "白はパス");
+  EXPECT_EQ(g().moveColor, WHITE);
+  EXPECT_EQ(g().board[4][4], EMPTY);
+  // Black's move from the keyboard.
+  MoveCursorTo(3, 1);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(g().board[3][1], BLACK);
+  EXPECT_EQ(g().board[2][1], BLACK);
+}
+
+TEST_F(AccessTest, OtherKeysOnTheBoardLeaveTheGameAlone) {
+  StartFromTheKeyboard();
+  ASSERT_EQ(FocusName(), "board");
+  MoveCursorTo(3, 4);  // white's legal square
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool autoRepeat;
+  };
+  const Case cases[] = {
+      {"Ctrl+Space", Qt::Key_Space, Qt::ControlModifier, false},
+      {"Alt+Return", Qt::Key_Return, Qt::AltModifier, false},
+      {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, false},
+      {"a letter", Qt::Key_A, Qt::NoModifier, false},
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, false},
+      {"Space held down, repeating", Qt::Key_Space, Qt::NoModifier, true},
+  };
+  const GameState before = g();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString(), c.autoRepeat);
+    QApplication::sendEvent(Board(), &press);
+    EXPECT_TRUE(SameState(g(), before));
+    EXPECT_EQ(Board()->CursorColumn(), 3);
+    EXPECT_EQ(Board()->CursorRow(), 4);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus and Tab
+
+struct TabCase {
+  const char* name;
+  std::function<void(AccessTest&)> prepare;
+  std::vector<std::string> round;  // from the focus after `prepare`, Tab after Tab
+};
+
+void PrintTo(const TabCase& c, std::ostream* out) { *out << c.name; }
+
+class TabTest : public AccessTest, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(TabTest, EntersEachFrameAtItsChoiceAndVisitsTheBoardAfterStart) {
+  // The window opens with the focus on the first player's choice.
+  ASSERT_EQ(FocusName(), "Option1");
+  GetParam().prepare(*this);
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> round = GetParam().round;
+  const std::string from = FocusName();
+  EXPECT_EQ(TabRound(static_cast<int>(round.size())), round);
+  // Shift+Tab walks the same round backwards.
+  std::vector<std::string> back(round.rbegin() + 1, round.rend());
+  back.push_back(from);
+  EXPECT_EQ(TabRound(static_cast<int>(back.size()), Qt::Key_Backtab), back);
+}
+
+const TabCase kTabCases[] = {
+    {"as the window opens", [](AccessTest&) {}, {"Option4", "kaisi", "board", "owari", "Option1", "Option4"}},
+    {"the computer chosen first with an arrow key",
+     [](AccessTest& fixture) {
+       Key(Qt::Key_Down);
+       // The choice moved, and the second player became a person.
+       EXPECT_EQ(FocusName(), "Option2");
+       EXPECT_TRUE(fixture.Button(Control::Option2)->isChecked());
+       EXPECT_TRUE(fixture.Button(Control::Option3)->isChecked());
+       EXPECT_EQ(fixture.g().firstIsComputer, 1);
+     },
+     {"Option3", "kaisi", "board", "owari", "Option2", "Option3"}},
+    {"two people chosen with the mouse",
+     [](AccessTest& fixture) {
+       QTest::mouseClick(fixture.Button(Control::Option3), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+       ASSERT_EQ(FocusName(), "Option3");
+     },
+     {"kaisi", "board", "owari", "Option1", "Option3", "kaisi"}},
+    {"during a game, with 開始 disabled",
+     [](AccessTest& fixture) {
+       fixture.StartFromTheKeyboard();
+       ASSERT_EQ(fixture.g().playing, 1);
+       // Starting moved the focus on to the board.
+       ASSERT_EQ(FocusName(), "board");
+     },
+     {"owari", "Option1", "Option4", "board", "owari"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Choices, TabTest, ::testing::ValuesIn(kTabCases),
+                         [](const ::testing::TestParamInfo<TabCase>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  RegisterFontSubstitutes();
+  // The offscreen platform has the framework but no screen reader to switch it on.
+  QAccessible::installUpdateHandler(Record);
+  QPlatformAccessibility* accessibility = QGuiApplicationPrivate::platformIntegration()->accessibility();
+  if (!accessibility) {
+    std::fputs("this platform has no accessibility\n", stderr);
+    return 1;
+  }
+  accessibility->setActive(true);
+  return RUN_ALL_TESTS();
+}

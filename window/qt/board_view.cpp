@@ -1,0 +1,147 @@
+#include "window/qt/board_view.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+#include "window/geometry.h"
+#include "window/qt/accessible_board.h"
+
+namespace {
+
+constexpr int kSquares = 8;
+
+// The room the cursor takes beyond the outer grid lines.
+constexpr int kMargin = 3;
+
+std::size_t Index(int col, int row) { return static_cast<std::size_t>((col - 1) * kSquares + (row - 1)); }
+
+}  // namespace
+
+BoardView::BoardView(QWidget* window, const GameState& g, std::function<void(float x, float y)> press)
+    : QWidget(window), g_(g), press_(std::move(press)) {
+  InstallAccessibleBoard();
+  setObjectName(QStringLiteral("board"));
+  setAccessibleName(QStringLiteral("盤"));
+  setAccessibleDescription(QStringLiteral("矢印キーでマスを選び、スペースキーかEnterキーで打つ"));
+  // Presses belong to the window, which turns them into moves exactly as before.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Only the keyboard brings the focus here: a click never shows the cursor to a mouse player.
+  setFocusPolicy(Qt::TabFocus);
+  const int cell = g_.cellSize;
+  setGeometry(cell - kMargin, cell - kMargin, kSquares * cell + 1 + 2 * kMargin, kSquares * cell + 1 + 2 * kMargin);
+  for (int col = 1; col <= kSquares; ++col) {
+    for (int row = 1; row <= kSquares; ++row) announced_[Index(col, row)] = g_.board[col][row];
+  }
+}
+
+bool BoardView::CursorShown() const {
+  return hasFocus() && (keysUsed_ || window()->testAttribute(Qt::WA_KeyboardFocusChange));
+}
+
+QString BoardView::SquareName(int col, int row) const {
+  const std::int16_t disc = g_.board[col][row];
+  const QString what = disc == WHITE   ? QStringLiteral("白")
+                       : disc == BLACK ? QStringLiteral("黒")
+                                       : QStringLiteral("空");
+  return QStringLiteral("%1, %2 %3").arg(col).arg(row).arg(what);
+}
+
+QRect BoardView::SquareRect(int col, int row) const {
+  const int cell = g_.cellSize;
+  return {(col - 1) * cell + kMargin, (row - 1) * cell + kMargin, cell + 1, cell + 1};
+}
+
+void BoardView::PressSquare(int col, int row) { press_(SquareCentre(g_, col), SquareCentre(g_, row)); }
+
+void BoardView::SetCursor(int col, int row) {
+  col = std::clamp(col, 1, kSquares);
+  row = std::clamp(row, 1, kSquares);
+  if (col == cursorCol_ && row == cursorRow_) return;
+  const QRect before = SquareRect(cursorCol_, cursorRow_);
+  cursorCol_ = col;
+  cursorRow_ = row;
+  if (CursorShown()) {
+    update(before.adjusted(-kMargin, -kMargin, kMargin, kMargin));
+    update(SquareRect(col, row).adjusted(-kMargin, -kMargin, kMargin, kMargin));
+  }
+  if (hasFocus()) AnnounceCursor();
+}
+
+void BoardView::Drawn() { ScheduleAnnounce(); }
+
+void BoardView::ScheduleAnnounce() {
+  if (announcePending_) return;
+  announcePending_ = true;
+  QTimer::singleShot(0, this, [this] { Announce(); });
+}
+
+void BoardView::Announce() {
+  announcePending_ = false;
+  for (int col = 1; col <= kSquares; ++col) {
+    for (int row = 1; row <= kSquares; ++row) {
+      std::int16_t& told = announced_[Index(col, row)];
+      if (told == g_.board[col][row]) continue;
+      told = g_.board[col][row];
+      if (QAccessible::isActive()) AnnounceSquare(this, col, row, QAccessible::NameChanged);
+    }
+  }
+  if (std::exchange(cursorPending_, false) && hasFocus()) AnnounceCursor();
+}
+
+void BoardView::AnnounceCursor() {
+  if (QAccessible::isActive()) AnnounceSquare(this, cursorCol_, cursorRow_, QAccessible::Focus);
+}
+
+void BoardView::paintEvent(QPaintEvent* /*event*/) {
+  if (!CursorShown()) return;
+  // A ring in the game's yellow along the square's grid lines, clear of the disc inside, edged
+  // in black so that it stands out on the green board and on the window around it.
+  QPainter p(this);
+  const QRectF square = QRectF(SquareRect(cursorCol_, cursorRow_)).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(Qt::black, 5.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  p.drawRect(square);
+  p.setPen(QPen(QColor(255, 255, 0), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  p.drawRect(square);
+}
+
+void BoardView::keyPressEvent(QKeyEvent* event) {
+  // Keys with Ctrl, Alt or Meta belong to the window.
+  if (event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_Left: SetCursor(cursorCol_ - 1, cursorRow_); break;
+    case Qt::Key_Right: SetCursor(cursorCol_ + 1, cursorRow_); break;
+    case Qt::Key_Up: SetCursor(cursorCol_, cursorRow_ - 1); break;
+    case Qt::Key_Down: SetCursor(cursorCol_, cursorRow_ + 1); break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // A key held down presses once.
+      if (!event->isAutoRepeat()) PressSquare(cursorCol_, cursorRow_);
+      break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  if (!std::exchange(keysUsed_, true)) update();
+}
+
+void BoardView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+  // The toolkit tells screen readers of the board's focus once this returns; the square under
+  // the cursor comes after it.
+  cursorPending_ = true;
+  ScheduleAnnounce();
+}
+
+void BoardView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  keysUsed_ = false;
+  cursorPending_ = false;
+  update();
+}

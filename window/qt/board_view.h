@@ -1,0 +1,66 @@
+// The board as the keyboard and a screen reader meet it: a focus stop over the 64 squares with a
+// cursor square that the arrow keys move, where Space or Return presses exactly as the mouse
+// would. Mouse presses pass through it to the window beneath, and it paints nothing but the
+// cursor, over the window's kept picture, and only while it has the keyboard focus.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "rules/game_state.h"
+
+class BoardView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Covers the squares of `g`'s board on `window`; `press` is a press of the mouse at a point of
+  // the window, in pixels.
+  BoardView(QWidget* window, const GameState& g, std::function<void(float x, float y)> press);
+
+  const GameState& State() const { return g_; }
+
+  // The square under the cursor; columns and rows run from 1 to 8, column 1 leftmost, row 1 on
+  // top. It starts on (4, 4), among the opening discs, and stays where the player left it.
+  int CursorColumn() const { return cursorCol_; }
+  int CursorRow() const { return cursorRow_; }
+  // The cursor is drawn while the board has the focus and the player has used the keyboard.
+  bool CursorShown() const;
+
+  // "3, 4 白": the column, the row and what stands on the square (白, 黒 or 空).
+  QString SquareName(int col, int row) const;
+  // The square from grid line to grid line, in this widget's pixels.
+  QRect SquareRect(int col, int row) const;
+  // A press on the square's centre, as a click of the mouse there.
+  void PressSquare(int col, int row);
+  // Moves the cursor to a square of the board; screen readers are told.
+  void SetCursor(int col, int row);
+
+  // Something was drawn on the board. Discs are painted before their codes change, so once the
+  // running handler is done, every square whose disc changed since is announced to screen readers.
+  void Drawn();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void ScheduleAnnounce();
+  void Announce();
+  void AnnounceCursor();
+
+  const GameState& g_;
+  std::function<void(float x, float y)> press_;
+  int cursorCol_ = 4;
+  int cursorRow_ = 4;
+  // Keys have been used on the board since it last took the focus.
+  bool keysUsed_ = false;
+  bool announcePending_ = false;
+  bool cursorPending_ = false;
+  // The discs as screen readers were last told, column by column.
+  std::array<std::int16_t, 64> announced_{};
+};

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures a first game on a fresh Debian 12: how long `bash scripts/play.sh` takes, on a machine
 # where nothing is installed yet, from the command's start until the game's window is on the
-# screen. A measuring tool for this machine, not part of the test suite; run it as root.
+# screen. A measuring tool, not part of the test suite; run it as root on a Debian machine.
 #
 #   scripts/measure-first-play.sh [COMMIT] [RUNS]      (defaults: HEAD, 3)
 #

@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, playing and testing the game needs.
-# Does nothing when they are all present.
+# Installs the Debian packages that the game needs. Does nothing when they are all present.
+#
+#   scripts/install-deps.sh          everything: playing, testing, benchmarks and measuring
+#   scripts/install-deps.sh play     only what building the game and showing its window need
 set -euo pipefail
 
-PACKAGES=(
+# Building the game and showing its window. The Qt development package brings the Qt libraries
+# and the X platform plugin that the window runs on.
+PLAY_PACKAGES=(
   # build
-  cmake g++ make pkg-config qt6-base-dev
+  cmake g++ make qt6-base-dev
+  # the interface font: a Japanese Gothic with kana and full-width letters
+  fonts-ipafont-gothic
+)
+
+# What the tests, the benchmarks and the measuring scripts add.
+TEST_PACKAGES=(
+  # finding the X libraries for the start-up probe
+  pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the window's accessibility switched on without a screen reader, in the offscreen tests
@@ -16,13 +28,20 @@ PACKAGES=(
   openbox
   # the accessibility bus and a screen reader's view of the window, in the keyboard game test
   at-spi2-core dbus python3-pyatspi
-  # the interface font: a Japanese Gothic with kana and full-width letters
-  fonts-ipafont-gothic
   # validating the installed desktop entry, icon and AppStream metadata
   desktop-file-utils appstream libxml2-utils
   # Xlib: the start-up probe of scripts/measure.sh (with the DAMAGE extension), pixels read in tests
   libx11-dev libxdamage-dev
 )
+
+case ${1:-all} in
+  play) PACKAGES=("${PLAY_PACKAGES[@]}") ;;
+  all) PACKAGES=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *)
+    echo "usage: scripts/install-deps.sh [play]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -33,6 +33,8 @@ for tool in Xvfb xdotool import; do
 done
 
 [[ -f $build/CMakeCache.txt ]] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A build configured for the game alone (scripts/play.sh) gets the measuring tools added.
+grep -q '^ZARUKI_TOOLS:BOOL=OFF' "$build/CMakeCache.txt" && cmake -S . -B "$build" -DZARUKI_TOOLS=ON >/dev/null
 targets=(zaruki floor_window window_probe)
 grep -q '^ZARUKI_BENCH:BOOL=ON' "$build/CMakeCache.txt" && targets+=(core_bench)
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null

@@ -1,11 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game.
+# Installs what the game needs that is missing, builds the game alone, and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh build
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-  echo "Zaruki Game needs a graphical display, and none is set (DISPLAY is empty)." >&2
+
+# Prints why the game's window cannot be shown here, or nothing when there is a display.
+why_no_display() {
+  [[ -n ${WAYLAND_DISPLAY:-} ]] && return 0
+  if [[ -z ${DISPLAY:-} ]]; then
+    echo "no graphical display is set (DISPLAY and WAYLAND_DISPLAY are empty)"
+    return 0
+  fi
+  # A local X display (":0", ":1.0", "unix:0"): its server listens on the socket X<number>,
+  # in /tmp/.X11-unix or under the same name in the abstract namespace.
+  if [[ $DISPLAY =~ ^(unix)?:([0-9]+)(\.[0-9]+)?$ ]]; then
+    local n=${BASH_REMATCH[2]}
+    if [[ ! -S /tmp/.X11-unix/X$n ]] && ! grep -qs "@/tmp/.X11-unix/X$n\$" /proc/net/unix; then
+      echo "no X server is running on display $DISPLAY"
+    fi
+  fi
+  return 0
+}
+
+# Before anything is installed or built: there is no point without a screen for the window.
+reason=$(why_no_display)
+if [[ -n $reason ]]; then
+  echo "Zaruki Game cannot open its window: $reason." >&2
   exit 1
 fi
+
+scripts/install-deps.sh play
+
+# build/ as the tests left it, or else configured for the game alone: no tests, benchmarks or
+# measuring tools, optimised as the tested build is but without debug information.
+game_only=()
+if [[ ! -f build/CMakeCache.txt ]]; then
+  game_only=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+    -DZARUKI_TESTS=OFF -DZARUKI_BENCH=OFF -DZARUKI_TOOLS=OFF)
+fi
+cmake -S . -B build "${game_only[@]}" >/dev/null
+cmake --build build -j "$(nproc)" --target zaruki
 exec build/zaruki

@@ -5,9 +5,9 @@ cd "$(dirname "$0")/.."
 
 # Prints why the game's window cannot be shown here, or nothing when there is a display.
 why_no_display() {
-  [[ -n ${WAYLAND_DISPLAY:-} ]] && return 0
+  # The window is an X window (on a Wayland desktop, XWayland provides the X display).
   if [[ -z ${DISPLAY:-} ]]; then
-    echo "no graphical display is set (DISPLAY and WAYLAND_DISPLAY are empty)"
+    echo "no X display is set (DISPLAY is empty)"
     return 0
   fi
   # A local X display (":0", ":1.0", "unix:0"): its server listens on the socket X<number>,

@@ -30,13 +30,5 @@ fi
 
 scripts/install-deps.sh play
 
-# build/ as the tests left it, or else configured for the game alone: no tests, benchmarks or
-# measuring tools, optimised as the tested build is but without debug information.
-game_only=()
-if [[ ! -f build/CMakeCache.txt ]]; then
-  game_only=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
-    -DZARUKI_TESTS=OFF -DZARUKI_BENCH=OFF -DZARUKI_TOOLS=OFF)
-fi
-cmake -S . -B build "${game_only[@]}" >/dev/null
-cmake --build build -j "$(nproc)" --target zaruki
+scripts/build-game.sh build
 exec build/zaruki

@@ -13,6 +13,10 @@ trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 scripts/build.sh build
 (cd build && ctest --output-on-failure)
 
+echo "== the game alone, built as the play command builds it on a fresh machine"
+rm -rf build-play
+scripts/build-game.sh build-play
+
 echo "== the same tests, built with AddressSanitizer and UndefinedBehaviorSanitizer"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 scripts/build.sh build-sanitize -DZARUKI_SANITIZE=ON -DZARUKI_BENCH=OFF

@@ -9,10 +9,8 @@
 
 namespace {
 
-constexpr int kSquares = 8;
-
 // Cells are numbered as tables number them: row by row, from the top left.
-int CellIndex(int col, int row) { return (row - 1) * kSquares + (col - 1); }
+int CellIndex(int col, int row) { return (row - 1) * kBoardSquares + (col - 1); }
 
 class BoardCell final : public QAccessibleInterface,
                         public QAccessibleTableCellInterface,
@@ -83,8 +81,8 @@ class BoardCell final : public QAccessibleInterface,
 class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
   explicit AccessibleBoard(BoardView* board) : QAccessibleWidget(board, QAccessible::Table) {
-    for (int row = 1; row <= kSquares; ++row) {
-      for (int col = 1; col <= kSquares; ++col) {
+    for (int row = 1; row <= kBoardSquares; ++row) {
+      for (int col = 1; col <= kBoardSquares; ++col) {
         ids_[static_cast<std::size_t>(CellIndex(col, row))] =
             QAccessible::registerAccessibleInterface(new BoardCell(board, col, row));
       }
@@ -96,7 +94,7 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
 
   BoardView* Board() const { return static_cast<BoardView*>(widget()); }
 
-  int childCount() const override { return kSquares * kSquares; }
+  int childCount() const override { return kBoardSquares * kBoardSquares; }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;
     return QAccessible::accessibleInterface(ids_[static_cast<std::size_t>(index)]);
@@ -109,8 +107,8 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
   }
   QAccessibleInterface* childAt(int x, int y) const override {
     const QPoint at = Board()->mapFromGlobal(QPoint(x, y));
-    for (int row = 1; row <= kSquares; ++row) {
-      for (int col = 1; col <= kSquares; ++col) {
+    for (int row = 1; row <= kBoardSquares; ++row) {
+      for (int col = 1; col <= kBoardSquares; ++col) {
         if (Board()->SquareRect(col, row).contains(at)) return cellAt(row - 1, col - 1);
       }
     }
@@ -129,7 +127,7 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
   QAccessibleInterface* caption() const override { return nullptr; }
   QAccessibleInterface* summary() const override { return nullptr; }
   QAccessibleInterface* cellAt(int row, int column) const override {
-    if (row < 0 || row >= kSquares || column < 0 || column >= kSquares) return nullptr;
+    if (row < 0 || row >= kBoardSquares || column < 0 || column >= kBoardSquares) return nullptr;
     return child(CellIndex(column + 1, row + 1));
   }
   int selectedCellCount() const override { return 0; }
@@ -138,8 +136,8 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
   QString rowDescription(int row) const override { return QString::number(row + 1); }
   int selectedColumnCount() const override { return 0; }
   int selectedRowCount() const override { return 0; }
-  int columnCount() const override { return kSquares; }
-  int rowCount() const override { return kSquares; }
+  int columnCount() const override { return kBoardSquares; }
+  int rowCount() const override { return kBoardSquares; }
   QList<int> selectedColumns() const override { return {}; }
   QList<int> selectedRows() const override { return {}; }
   bool isColumnSelected(int /*column*/) const override { return false; }
@@ -151,7 +149,7 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
   void modelChange(QAccessibleTableModelChangeEvent* /*event*/) override {}
 
  private:
-  std::array<QAccessible::Id, kSquares * kSquares> ids_{};
+  std::array<QAccessible::Id, kBoardSquares * kBoardSquares> ids_{};
 };
 
 QAccessibleInterface* BoardFactory(const QString& className, QObject* object) {

@@ -12,12 +12,10 @@
 
 namespace {
 
-constexpr int kSquares = 8;
-
 // The room the cursor takes beyond the outer grid lines.
 constexpr int kMargin = 3;
 
-std::size_t Index(int col, int row) { return static_cast<std::size_t>((col - 1) * kSquares + (row - 1)); }
+std::size_t Index(int col, int row) { return static_cast<std::size_t>((col - 1) * kBoardSquares + (row - 1)); }
 
 }  // namespace
 
@@ -32,9 +30,9 @@ BoardView::BoardView(QWidget* window, const GameState& g, std::function<void(flo
   // Only the keyboard brings the focus here: a click never shows the cursor to a mouse player.
   setFocusPolicy(Qt::TabFocus);
   const int cell = g_.cellSize;
-  setGeometry(cell - kMargin, cell - kMargin, kSquares * cell + 1 + 2 * kMargin, kSquares * cell + 1 + 2 * kMargin);
-  for (int col = 1; col <= kSquares; ++col) {
-    for (int row = 1; row <= kSquares; ++row) announced_[Index(col, row)] = g_.board[col][row];
+  setGeometry(cell - kMargin, cell - kMargin, kBoardSquares * cell + 1 + 2 * kMargin, kBoardSquares * cell + 1 + 2 * kMargin);
+  for (int col = 1; col <= kBoardSquares; ++col) {
+    for (int row = 1; row <= kBoardSquares; ++row) announced_[Index(col, row)] = g_.board[col][row];
   }
 }
 
@@ -58,8 +56,8 @@ QRect BoardView::SquareRect(int col, int row) const {
 void BoardView::PressSquare(int col, int row) { press_(SquareCentre(g_, col), SquareCentre(g_, row)); }
 
 void BoardView::SetCursor(int col, int row) {
-  col = std::clamp(col, 1, kSquares);
-  row = std::clamp(row, 1, kSquares);
+  col = std::clamp(col, 1, kBoardSquares);
+  row = std::clamp(row, 1, kBoardSquares);
   if (col == cursorCol_ && row == cursorRow_) return;
   const QRect before = SquareRect(cursorCol_, cursorRow_);
   cursorCol_ = col;
@@ -81,8 +79,8 @@ void BoardView::ScheduleAnnounce() {
 
 void BoardView::Announce() {
   announcePending_ = false;
-  for (int col = 1; col <= kSquares; ++col) {
-    for (int row = 1; row <= kSquares; ++row) {
+  for (int col = 1; col <= kBoardSquares; ++col) {
+    for (int row = 1; row <= kBoardSquares; ++row) {
       std::int16_t& told = announced_[Index(col, row)];
       if (told == g_.board[col][row]) continue;
       told = g_.board[col][row];

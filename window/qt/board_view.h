@@ -12,6 +12,9 @@
 
 #include "rules/game_state.h"
 
+// Squares a side of the board the keyboard and screen readers reach.
+inline constexpr int kBoardSquares = 8;
+
 class BoardView final : public QWidget {
   Q_OBJECT
 

@@ -14,35 +14,9 @@
 #include "computer/computer.h"
 #include "rules/game_state.h"
 #include "rules/rules.h"
+#include "window/null_window.h"
 
 namespace {
-
-class NoWindow final : public WindowServices {
- public:
-  void SetWindowCaption(const std::string&) override {}
-  int InnerWidth() const override { return 398; }
-  int InnerHeight() const override { return 322; }
-  void ClearSurface() override {}
-  void Line(float, float, float, float, Rgb) override {}
-  void Box(float, float, float, float, Rgb) override {}
-  void SetFillColor(Rgb) override {}
-  void Circle(float, float, float) override {}
-  void Text(float, float, const std::string&) override {}
-  void SetCaption(Control, const std::string&) override {}
-  void SetBackColor(Control, Rgb) override {}
-  void SetFontSize(Control, float) override {}
-  void SetLeft(Control, float) override {}
-  void SetTop(Control, float) override {}
-  void Repaint(Control) override {}
-  void SetEnabled(Control, bool) override {}
-  void Select(Control) override {}
-  void StartPause(int, std::function<void()> then) override { pending = std::move(then); }
-  void CancelPause() override { pending = nullptr; }
-  void Beep() override {}
-  void Quit() override {}
-
-  std::function<void()> pending;
-};
 
 GameState Opening() {
   GameState g;
@@ -117,7 +91,7 @@ const std::vector<GameState>& Positions() {
   static const std::vector<GameState> positions = [] {
     std::vector<GameState> out;
     std::mt19937 rng(20240601);
-    NoWindow w;
+    NullWindow w;
     for (int game = 0; game < 6; ++game) PlayRandomGame(rng, w, &out);
     return out;
   }();
@@ -162,7 +136,7 @@ void BM_CheckMustPass_RandomGames(benchmark::State& state) {
 BENCHMARK(BM_CheckMustPass_RandomGames);
 
 void BM_RandomGame(benchmark::State& state) {
-  NoWindow w;
+  NullWindow w;
   std::mt19937 rng(7);
   std::int64_t moves = 0;
   for (auto _ : state) moves += PlayRandomGame(rng, w, nullptr);
@@ -191,7 +165,7 @@ BENCHMARK(BM_ChooseComputerSquare);
 
 // The computer against itself from the opening to the end, each turn as after its pause.
 void BM_ComputerAgainstItself(benchmark::State& state) {
-  NoWindow w;
+  NullWindow w;
   std::int64_t turns = 0;
   for (auto _ : state) {
     GameState g = Opening();

@@ -3,35 +3,9 @@
 #include <algorithm>
 
 #include "rules/rules.h"
-#include "window/services.h"
+#include "window/null_window.h"
 
 namespace {
-
-// The board the transcript is played through on is never shown.
-class NoWindow final : public WindowServices {
- public:
-  void SetWindowCaption(const std::string&) override {}
-  int InnerWidth() const override { return 0; }
-  int InnerHeight() const override { return 0; }
-  void ClearSurface() override {}
-  void Line(float, float, float, float, Rgb) override {}
-  void Box(float, float, float, float, Rgb) override {}
-  void SetFillColor(Rgb) override {}
-  void Circle(float, float, float) override {}
-  void Text(float, float, const std::string&) override {}
-  void SetCaption(Control, const std::string&) override {}
-  void SetBackColor(Control, Rgb) override {}
-  void SetFontSize(Control, float) override {}
-  void SetLeft(Control, float) override {}
-  void SetTop(Control, float) override {}
-  void Repaint(Control) override {}
-  void SetEnabled(Control, bool) override {}
-  void Select(Control) override {}
-  void StartPause(int, std::function<void()>) override {}
-  void CancelPause() override {}
-  void Beep() override {}
-  void Quit() override {}
-};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -85,7 +59,7 @@ TranscriptReading ReadTranscript(std::string_view text) {
   if (squares.empty()) return fail(TranscriptError::Empty, 0);
 
   GameState g = Opening();
-  NoWindow window;
+  NullWindow window;
   for (std::size_t i = 0; i < squares.size(); i += 2) {
     const std::size_t at = i / 2 + 1;
     const int col = ColumnOf(squares[i]);

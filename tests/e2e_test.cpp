@@ -85,6 +85,22 @@ struct RunResult {
   std::string out;
 };
 
+// Everything the pipe end `fd` gives until its writers close it; closes it.
+std::string ReadToEnd(int fd) {
+  std::string out;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      out.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(fd);
+  return out;
+}
+
 // Runs a command to its end (at most 10 seconds) and collects its standard output.
 RunResult RunTool(std::vector<std::string> argv) {
   argv.insert(argv.begin(), {"timeout", "10"});
@@ -93,16 +109,7 @@ RunResult RunTool(std::vector<std::string> argv) {
   const pid_t pid = Spawn(argv, {}, {{fds[1], 1}}, true);
   close(fds[1]);
   RunResult result;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n > 0) {
-      result.out.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(fds[0]);
+  result.out = ReadToEnd(fds[0]);
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
   return result;
@@ -227,16 +234,7 @@ RunResult RunGameWithout(const std::vector<std::string>& env) {
   const pid_t pid = Spawn({ZARUKI_BINARY}, env, {{fds[1], 2}}, false);
   close(fds[1]);
   RunResult result;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    if (n > 0) {
-      result.out.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(fds[0]);
+  result.out = ReadToEnd(fds[0]);
   const std::optional<int> status = WaitForExit(pid, 10s);
   if (status && WIFEXITED(*status)) result.status = WEXITSTATUS(*status);
   if (!status) kill(pid, SIGKILL);

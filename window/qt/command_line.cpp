@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 
 #include "window/qt/key_list.h"
@@ -20,8 +21,12 @@ constexpr const char* kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb"
 QString Description() {
   QStringList lines = {QStringLiteral("Zaruki Game: Reversi against the computer, or for two people at one screen."),
                        QString(), QStringLiteral("Keys in the game window:")};
+  qsizetype widest = 0;
+  for (const KeyHelp& k : kKeyList) widest = std::max(widest, QString::fromUtf8(k.keys).size());
   for (const KeyHelp& k : kKeyList) {
-    lines << QStringLiteral("  %1%2").arg(QString::fromUtf8(k.keys), -9).arg(QString::fromUtf8(k.english));
+    lines << QStringLiteral("  %1  %2")
+                 .arg(QString::fromUtf8(k.keys), -static_cast<int>(widest))
+                 .arg(QString::fromUtf8(k.english));
   }
   return lines.join(QLatin1Char('\n'));
 }

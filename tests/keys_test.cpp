@@ -25,8 +25,8 @@
 
 #include "record/moves.h"
 #include "rules/game_state.h"
-#include "window/qt/key_list.h"
 #include "tests/on_screen.h"
+#include "window/qt/key_list.h"
 #include "window/qt/qt_window.h"
 #include "window/qt/view_aids.h"
 

@@ -30,7 +30,8 @@ BoardView::BoardView(QWidget* window, const GameState& g, std::function<void(flo
   // Only the keyboard brings the focus here: a click never shows the cursor to a mouse player.
   setFocusPolicy(Qt::TabFocus);
   const int cell = g_.cellSize;
-  setGeometry(cell - kMargin, cell - kMargin, kBoardSquares * cell + 1 + 2 * kMargin, kBoardSquares * cell + 1 + 2 * kMargin);
+  setGeometry(cell - kMargin, cell - kMargin, kBoardSquares * cell + 1 + 2 * kMargin,
+              kBoardSquares * cell + 1 + 2 * kMargin);
   for (int col = 1; col <= kBoardSquares; ++col) {
     for (int row = 1; row <= kBoardSquares; ++row) announced_[Index(col, row)] = g_.board[col][row];
   }

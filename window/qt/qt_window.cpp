@@ -16,10 +16,10 @@
 #include <tuple>
 #include <utility>
 
-#include "window/qt/game_keys.h"
-#include "window/qt/view_aids.h"
 #include "window/qt/board_view.h"
+#include "window/qt/game_keys.h"
 #include "window/qt/keyboard_access.h"
+#include "window/qt/view_aids.h"
 
 namespace {
 

@@ -264,6 +264,9 @@ TEST_F(WindowTest, EveryTextFitsItsControl) {
   }
 
   int overflowing = 0;
+  int condensed = 0;
+  int asDesigned = 0;
+  int leftCondensed = 0;
   for (const Shown& s : shown) {
     QWidget* w = window.control(s.control);
     QString text = QString::fromStdString(s.text);
@@ -273,6 +276,20 @@ TEST_F(WindowTest, EveryTextFitsItsControl) {
     } else {
       if (s.points > 0) window.SetFontSize(s.control, s.points);
       window.SetCaption(s.control, s.text);
+      // A text that fits at the label's designed font, with a few pixels to spare, is shown in
+      // that font, whatever was condensed before it: the window keeps its look.
+      QFont designed = window.font();
+      designed.setPointSizeF(s.points > 0 ? s.points : window.font().pointSizeF());
+      if (Measure(w, text).room.width() - 3 >= QFontMetricsF(designed).horizontalAdvance(text) + 2) {
+        ++asDesigned;
+        if (w->font() != designed && ++leftCondensed <= 5) {
+          ADD_FAILURE() << w->objectName().toStdString() << " '" << s.text
+                        << "' fits at its designed font, yet shows at " << w->font().pointSizeF() << " pt, stretch "
+                        << w->font().stretch();
+        }
+      } else {
+        ++condensed;
+      }
     }
     const Fit fit = Measure(w, text);
     if (fit.width > fit.room.width() || fit.height > fit.room.height()) {
@@ -285,6 +302,10 @@ TEST_F(WindowTest, EveryTextFitsItsControl) {
     }
   }
   EXPECT_EQ(overflowing, 0) << "of " << shown.size() << " texts";
+  EXPECT_EQ(leftCondensed, 0) << "of " << asDesigned << " texts that fit as designed";
+  // Both kinds come in the list, one after another.
+  EXPECT_GT(condensed, 0);
+  EXPECT_GT(asDesigned, 0);
 }
 
 TEST_F(WindowTest, TabOrderRunsThroughOptionsThenButtons) {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -119,6 +120,10 @@ class KeysTest : public ::testing::Test {
         if (afterPress_.board[c][r] == EMPTY && g().board[c][r] != EMPTY) played_ += Name(c, r);
       }
     }
+  }
+  // The keyboard's own repeat of a key held down: a press flagged as repeated, with no release.
+  void Repeat(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::simulateEvent(&*window, true, key, modifiers, QString(), true);
   }
 
   // Each square of the screen, read at its centre: the disc on it, or the mark drawn over it.
@@ -391,6 +396,46 @@ TEST_F(KeysTest, TheKeysWorkWhereverTheFocusIs) {
     Key(Qt::Key_C, Qt::ControlModifier, focus);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), played_);
   }
+}
+
+// Held down, 待った goes on taking back, a turn at each repeat the keyboard sends; the keys
+// of the view aids act once, however long they are held.
+TEST_F(KeysTest, HeldKeysRepeatOnlyWhereTheyShould) {
+  Start();
+  std::vector<std::string> turns{Board()};
+  for (int turn = 0; turn < 3; ++turn) {
+    PlayFirstSquare();
+    WaitForAnswer();
+    turns.push_back(Board());
+  }
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<std::string()> state;
+    bool repeats;
+  };
+  const Case cases[] = {
+      {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, [this] { return Board(); }, true},
+      {"H", Qt::Key_H, Qt::NoModifier, [this] { return std::to_string(w().viewAids().hints()); }, false},
+      {"L", Qt::Key_L, Qt::NoModifier, [this] { return std::to_string(w().viewAids().lastMove()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = c.state();
+    QTest::keyPress(&*window, c.key, c.modifiers);
+    std::string now = c.state();
+    EXPECT_NE(now, before) << "the press itself acts";
+    for (int repeat = 1; repeat <= 2; ++repeat) {
+      Repeat(c.key, c.modifiers);
+      EXPECT_EQ(c.state() != now, c.repeats) << "repeat " << repeat;
+      now = c.state();
+    }
+    QTest::keyRelease(&*window, c.key, c.modifiers);
+    EXPECT_EQ(c.state(), now) << "the release does nothing";
+  }
+  // Three turns back: the opening.
+  EXPECT_EQ(Board(), turns.front());
 }
 
 TEST_F(KeysTest, CtrlQQuitsAsTheQuitButtonDoes) {

@@ -250,6 +250,8 @@ TEST_F(AccessTest, TheBoardIsATableOfItsSquares) {
       EXPECT_EQ(square->role(), QAccessible::Cell);
       EXPECT_EQ(square->text(QAccessible::Name).toStdString(), SquareName(g(), c, r));
       EXPECT_EQ(square->parent(), table);
+      // A reader that walks the table's children in order reads the board row by row.
+      EXPECT_EQ(table->indexOfChild(square), (r - 1) * 8 + (c - 1));
       EXPECT_EQ(table->child(table->indexOfChild(square)), square);
       QAccessibleTableCellInterface* place = square->tableCellInterface();
       ASSERT_NE(place, nullptr);

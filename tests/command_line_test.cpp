@@ -92,6 +92,15 @@ Outcome RunGame(const std::vector<std::string>& args, std::chrono::milliseconds 
   return run;
 }
 
+// An X display number that no server on this machine uses.
+std::string UnusedDisplay() {
+  for (int n = 300;; ++n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock)) return ":" + std::to_string(n);
+  }
+}
+
 long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
 }  // namespace
@@ -168,4 +177,11 @@ TEST(CommandLine, QtsOwnOptionsStillWork) {
   const Outcome missing = RunGame({"-platform", "no-such-platform"}, std::chrono::seconds(10));
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(Lines(missing.err), 1) << missing.err;
+  // -display stands in for DISPLAY, which is not set here: the one line names the display that
+  // could not be reached.
+  const std::string display = UnusedDisplay();
+  const Outcome unreached = RunGame({"-display", display}, std::chrono::seconds(10));
+  EXPECT_EQ(unreached.status, 1);
+  EXPECT_EQ(Lines(unreached.err), 1) << unreached.err;
+  EXPECT_NE(unreached.err.find(display), std::string::npos) << unreached.err;
 }

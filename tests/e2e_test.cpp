@@ -30,6 +30,7 @@
 
 #include "computer/computer.h"
 #include "rules/rules.h"
+#include "tests/legal_moves.h"
 #include "tests/test_support.h"
 #include "tests/x_pixel.h"
 
@@ -401,21 +402,12 @@ std::string Board(const Rows& rows) { return BoardText(StateFrom(rows)); }
 
 std::string Opening() { return Board(kOpening); }
 
-// The squares that turn at least one disc for `color`, in the order a player reads the board.
-std::vector<std::pair<int, int>> LegalSquares(const GameState& state, std::int16_t color) {
-  std::vector<std::pair<int, int>> squares;
-  for (int r = 1; r <= 8; ++r) {
-    for (int c = 1; c <= 8; ++c) {
-      if (state.board[c][r] != EMPTY) continue;
-      GameState trial = state;
-      trial.col = static_cast<std::int16_t>(c);
-      trial.row = static_cast<std::int16_t>(r);
-      trial.board[c][r] = color;
-      trial.flipCount = 0;
-      ForEachDirection(trial, [&] { CountRay(trial, trial.col, trial.row, trial.dirX, trial.dirY); });
-      if (trial.flipCount > 0) squares.emplace_back(c, r);
-    }
-  }
+// The squares that turn at least one disc for `color`, found by the tests' own scan rather than
+// the game's, in the order a player reads the board.
+std::vector<std::pair<int, int>> LegalInReadingOrder(const GameState& state, std::int16_t color) {
+  std::vector<std::pair<int, int>> squares = LegalSquares(state, color);
+  std::sort(squares.begin(), squares.end(),
+            [](const auto& a, const auto& b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
   return squares;
 }
 
@@ -603,7 +595,7 @@ class GameWindow : public ::testing::Test {
 
   // The person's first legal square in reading order.
   std::pair<int, int> FirstLegal() {
-    const auto squares = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+    const auto squares = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
     EXPECT_FALSE(squares.empty());
     return squares.empty() ? std::pair{0, 0} : squares.front();
   }
@@ -716,7 +708,7 @@ TEST_F(GameWindow, WholeGameAgainstTheComputer) {
     } else {
       // The last legal square in reading order: this game runs to a full board and takes the
       // person through passes on the way.
-      const auto squares = LegalSquares(g, SideToMove(g));
+      const auto squares = LegalInReadingOrder(g, SideToMove(g));
       ASSERT_FALSE(squares.empty());
       const auto [c, r] = squares.back();
       SCOPED_TRACE("press " + std::to_string(presses) + " at (" + std::to_string(c) + ", " + std::to_string(r) + ")");
@@ -775,13 +767,13 @@ TEST_F(GameWindow, PressesDuringTheComputersPauseChangeNothing) {
 
   // A square the computer could play but will not, and one the person could play next.
   std::vector<std::pair<int, int>> targets;
-  for (const auto& square : LegalSquares(mirror_->g(), SideToMove(mirror_->g()))) {
+  for (const auto& square : LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()))) {
     if (square != std::pair<int, int>{computerCol, computerRow}) {
       targets.push_back(square);
       break;
     }
   }
-  const auto personNext = LegalSquares(mirror_->g(), mirror_->g().moveColor);
+  const auto personNext = LegalInReadingOrder(mirror_->g(), mirror_->g().moveColor);
   if (!personNext.empty()) targets.push_back(personNext.front());
   ASSERT_FALSE(targets.empty());
   for (const auto& [c, r] : targets) Press(c, r);
@@ -895,7 +887,7 @@ TEST_F(GameWindow, TwoPeoplePlayWhenNoComputerIsChosen) {
     ASSERT_EQ(mirror_->g().mustPass, 0);
     // White opens, then the sides alternate.
     EXPECT_EQ(SideToMove(mirror_->g()), move % 2 == 0 ? WHITE : BLACK);
-    const auto squares = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+    const auto squares = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
     ASSERT_FALSE(squares.empty());
     // Vary the choice so that the game is not always the same shape.
     const auto [c, r] = squares[static_cast<std::size_t>(move) % squares.size()];
@@ -908,7 +900,7 @@ TEST_F(GameWindow, TwoPeoplePlayWhenNoComputerIsChosen) {
   // Presses that cannot be moves: the number strip, an occupied square, a square that turns
   // nothing; and 開始, which is disabled while the game runs.
   const View during = Expected(*mirror_);
-  const auto legal = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+  const auto legal = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
   std::optional<std::pair<int, int>> turnsNothing;
   for (int r = 1; r <= 8 && !turnsNothing; ++r) {
     for (int c = 1; c <= 8 && !turnsNothing; ++c) {
@@ -1179,7 +1171,7 @@ TEST_F(KeysWindow, CopyPutsTheMovesPlayedOnTheClipboard) {
   ASSERT_TRUE(ShowsMirror());
   std::string played;
   for (int move = 0; move < 3; ++move) {
-    const auto squares = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+    const auto squares = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
     ASSERT_FALSE(squares.empty());
     const auto [c, r] = squares[static_cast<std::size_t>(move) % squares.size()];
     Press(c, r);
@@ -1242,7 +1234,7 @@ TEST_F(KeysWindow, ViewAidsHelpAndQuitFromTheKeyboard) {
   Click(Control::kaisi);
   ASSERT_TRUE(ShowsMirror());
   Key("h");
-  const auto legal = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+  const auto legal = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
   ASSERT_EQ(legal.size(), 4u);
   auto marked = [&](int c, int r, Rgb colour) {
     const auto deadline = Clock::now() + 5s;

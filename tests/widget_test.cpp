@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPicture>
 #include <QRadioButton>
 #include <QStyleHints>
 #include <QStyleOptionButton>
@@ -306,6 +308,36 @@ TEST_F(WindowTest, EveryTextFitsItsControl) {
   // Both kinds come in the list, one after another.
   EXPECT_GT(condensed, 0);
   EXPECT_GT(asDesigned, 0);
+}
+
+// A repaint of two places far apart, the turn indicator and a square of the board, is painted
+// place by place: the window's own painting, recorded and played back without the toolkit's clip,
+// covers nothing else. A bounding rectangle would reach over the first player's frame, which
+// shows on the screen at some pixel ratios and not at others; the recording shows it at every one.
+TEST_F(WindowTest, TheKeptPictureIsRepaintedRectangleByRectangle) {
+  const int cell = window.form().State().cellSize;
+  QRegion region(QRect(9 * cell + cell / 2, cell, cell, cell));
+  region += QRect(3 * cell, 3 * cell, cell, cell);
+  ASSERT_TRUE(region.boundingRect().intersects(window.control(Control::Frame1)->geometry()));
+  QPicture painted;
+  window.render(&painted, region.boundingRect().topLeft(), region, QWidget::DrawWindowBackground);
+  const QColor untouched(1, 2, 3);
+  QImage image(window.size(), QImage::Format_RGB32);
+  image.fill(untouched);
+  {
+    QPainter p(&image);
+    p.drawPicture(0, 0, painted);
+  }
+  int inside = 0;
+  int outside = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == untouched) continue;
+      ++(region.contains(QPoint(x, y)) ? inside : outside);
+    }
+  }
+  EXPECT_EQ(outside, 0) << "pixels painted outside the two places";
+  EXPECT_GT(inside, cell * cell) << "the two places were painted";
 }
 
 TEST_F(WindowTest, TabOrderRunsThroughOptionsThenButtons) {

@@ -250,6 +250,8 @@ TEST_F(AccessTest, TheBoardIsATableOfItsSquares) {
       EXPECT_EQ(square->role(), QAccessible::Cell);
       EXPECT_EQ(square->text(QAccessible::Name).toStdString(), SquareName(g(), c, r));
       EXPECT_EQ(square->parent(), table);
+      // A reader that walks the table's children in order reads the board row by row.
+      EXPECT_EQ(table->indexOfChild(square), (r - 1) * 8 + (c - 1));
       EXPECT_EQ(table->child(table->indexOfChild(square)), square);
       QAccessibleTableCellInterface* place = square->tableCellInterface();
       ASSERT_NE(place, nullptr);
@@ -501,14 +503,16 @@ TEST_F(AccessTest, ReturnEnterAndSpaceOnTheStartButtonStartAGame) {
 }
 
 TEST_F(AccessTest, ReturnOrEnterOnTheQuitButtonQuits) {
-  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+  // Enter as the keypad sends it.
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                       std::pair{Qt::Key_Enter, Qt::KeyboardModifiers(Qt::KeypadModifier)}}) {
     SCOPED_TRACE(key == Qt::Key_Return ? "Return" : "Enter");
     Button(Control::owari)->setFocus(Qt::TabFocusReason);
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(3000);
-    QTimer::singleShot(0, [key] { Key(key); });
+    QTimer::singleShot(0, [key, modifiers] { Key(key, modifiers); });
     EXPECT_EQ(QApplication::exec(), 0);
   }
 }
@@ -520,7 +524,9 @@ TEST_F(AccessTest, TheKeyboardPlaysAsTheMouseDoes) {
   StartFromTheKeyboard();
   mirror.form.Click(Control::kaisi);
   ASSERT_EQ(FocusName(), "board");
-  const int keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+  // Enter as the keypad sends it.
+  const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+      {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
   int moves = 0;
   int passes = 0;
   for (int step = 0; g().playing == 1; ++step) {
@@ -545,7 +551,7 @@ TEST_F(AccessTest, TheKeyboardPlaysAsTheMouseDoes) {
     }
     // A pass is due when no square plays: any square passes.
     if (g().mustPass == 1) ++passes;
-    Key(keys[step % 3]);
+    Key(keys[step % 3].first, keys[step % 3].second);
     mirror.Press(Board()->CursorColumn(), Board()->CursorRow());
     ASSERT_TRUE(SameState(g(), mirror.g()));
     if (window.form().ComputerThinking()) {

@@ -105,8 +105,14 @@ class Processes:
         ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0)  # PR_SET_CHILD_SUBREAPER
         self.started = []
 
+    @staticmethod
+    def end_with_this_one():
+        """In a started process before it runs its program: it gets SIGKILL when this one ends,
+        however this one ends, so that nothing is left holding the test runner's output."""
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL, 0, 0, 0)  # PR_SET_PDEATHSIG
+
     def start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, **kwargs)
+        process = subprocess.Popen(argv, preexec_fn=self.end_with_this_one, **kwargs)
         self.started.append(process)
         return process
 
@@ -225,6 +231,8 @@ class Window:
         pixels = data[match.end():]
         if int(match.group(3)) > 255 or len(pixels) < width * height * 3:
             return None
+        # One of another size (a window partly off the screen comes out short) is never read.
+        check((width, height) == WINDOW_SIZE, f"the screenshot is {width} x {height}, the window {WINDOW_SIZE}")
         self.last_shot = (width, height, pixels)
         return self.last_shot
 
@@ -239,7 +247,6 @@ class Window:
         shot = self.shot()
         if not shot:
             return None
-        check((shot[0], shot[1]) == WINDOW_SIZE, f"the window is {shot[0]} x {shot[1]}")
 
         def disc(colour):
             for want, code in ((GREEN, "."), (BLACK, "B"), (WHITE, "W")):

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +44,12 @@ Outcome RunGame(const std::vector<std::string>& args, std::chrono::milliseconds 
   int out[2];
   int err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return {};
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    // The game ends with this test, however the test ends.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     dup2(out[1], 1);
     dup2(err[1], 2);
     execve(argv[0], argv.data(), envp.data());
@@ -90,6 +95,15 @@ Outcome RunGame(const std::vector<std::string>& args, std::chrono::milliseconds 
     if (p.fd >= 0) close(p.fd);
   }
   return run;
+}
+
+// An X display number that no server on this machine uses.
+std::string UnusedDisplay() {
+  for (int n = 300;; ++n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (!std::filesystem::exists(socket) && !std::filesystem::exists(lock)) return ":" + std::to_string(n);
+  }
 }
 
 long Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
@@ -168,4 +182,11 @@ TEST(CommandLine, QtsOwnOptionsStillWork) {
   const Outcome missing = RunGame({"-platform", "no-such-platform"}, std::chrono::seconds(10));
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(Lines(missing.err), 1) << missing.err;
+  // -display stands in for DISPLAY, which is not set here: the one line names the display that
+  // could not be reached.
+  const std::string display = UnusedDisplay();
+  const Outcome unreached = RunGame({"-display", display}, std::chrono::seconds(10));
+  EXPECT_EQ(unreached.status, 1);
+  EXPECT_EQ(Lines(unreached.err), 1) << unreached.err;
+  EXPECT_NE(unreached.err.find(display), std::string::npos) << unreached.err;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -30,6 +32,7 @@
 
 #include "computer/computer.h"
 #include "rules/rules.h"
+#include "tests/legal_moves.h"
 #include "tests/test_support.h"
 #include "tests/x_pixel.h"
 
@@ -49,7 +52,9 @@ struct Redirect {
 };
 
 // Starts `argv` (looked up in PATH) with `env` as its environment, or this process's when empty.
-// Its standard error goes to /dev/null when `quiet`.
+// Its standard error goes to /dev/null when `quiet`. The process ends with this one, however this
+// one ends: a test that crashes or is killed leaves no X server or game running, holding the test
+// runner's output open.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::vector<Redirect>& redirects, bool quiet) {
   std::vector<char*> args;
@@ -58,9 +63,13 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   std::vector<char*> envp;
   for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid != 0) return pid;
   // In the child only async-signal-safe calls until exec.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // This process may have ended before the signal was asked for.
+  if (getppid() != parent) _exit(127);
   for (const Redirect& r : redirects) {
     if (r.from == r.to) {
       fcntl(r.from, F_SETFD, 0);
@@ -85,11 +94,17 @@ struct RunResult {
   std::string out;
 };
 
-// Everything the pipe end `fd` gives until its writers close it; closes it.
-std::string ReadToEnd(int fd) {
+// Everything the pipe end `fd` gives until its writers close it or `deadline` comes; closes it.
+std::string ReadUntil(int fd, Clock::time_point deadline) {
   std::string out;
   char buffer[65536];
   for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n > 0) {
       out.append(buffer, static_cast<std::size_t>(n));
@@ -101,18 +116,32 @@ std::string ReadToEnd(int fd) {
   return out;
 }
 
+// Runs `pid`, whose output comes on the pipe end `fd`, to its end, at most for `limit`: its exit
+// status (-1 when it did not exit normally, or was still running and was ended) and its output.
+RunResult Collect(pid_t pid, int fd, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  RunResult result;
+  result.out = ReadUntil(fd, deadline);
+  if (pid <= 0) return result;
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) std::this_thread::sleep_for(2ms);
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  } else if (done == pid && WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  }
+  return result;
+}
+
 // Runs a command to its end (at most 10 seconds) and collects its standard output.
-RunResult RunTool(std::vector<std::string> argv) {
-  argv.insert(argv.begin(), {"timeout", "10"});
+RunResult RunTool(const std::vector<std::string>& argv) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return {};
   const pid_t pid = Spawn(argv, {}, {{fds[1], 1}}, true);
   close(fds[1]);
-  RunResult result;
-  result.out = ReadToEnd(fds[0]);
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
+  return Collect(pid, fds[0], 10s);
 }
 
 // Waits up to `limit` for `pid` to end; its wait status, or nothing when it still runs.
@@ -152,7 +181,13 @@ struct Image {
   // The pixel at (x, y) in the window's own pixels, whatever the scale.
   Rgb Px(double x, double y) const { return At(static_cast<int>(x * scale), static_cast<int>(y * scale)); }
 
+  // A pixel outside the picture ends the test with a failure, never a read past its end.
   Rgb At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height ||
+        rgb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+      throw std::out_of_range("pixel " + std::to_string(x) + ", " + std::to_string(y) + " is outside the " +
+                              std::to_string(width) + " x " + std::to_string(height) + " screenshot");
+    }
     const std::size_t i =
         (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
@@ -233,12 +268,7 @@ RunResult RunGameWithout(const std::vector<std::string>& env) {
   if (pipe2(fds, O_CLOEXEC) != 0) return {};
   const pid_t pid = Spawn({ZARUKI_BINARY}, env, {{fds[1], 2}}, false);
   close(fds[1]);
-  RunResult result;
-  result.out = ReadToEnd(fds[0]);
-  const std::optional<int> status = WaitForExit(pid, 10s);
-  if (status && WIFEXITED(*status)) result.status = WEXITSTATUS(*status);
-  if (!status) kill(pid, SIGKILL);
-  return result;
+  return Collect(pid, fds[0], 10s);
 }
 
 // An X display number that no server on this machine uses.
@@ -278,6 +308,8 @@ TEST(NoDisplay, OneLineAndStatusOne) {
 // The window's layout at 96 dots per inch (cellSize 30).
 
 constexpr int kCell = 30;
+constexpr int kWindowWidth = 398;
+constexpr int kWindowHeight = 322;
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kGreen = Palette(2);
@@ -401,21 +433,12 @@ std::string Board(const Rows& rows) { return BoardText(StateFrom(rows)); }
 
 std::string Opening() { return Board(kOpening); }
 
-// The squares that turn at least one disc for `color`, in the order a player reads the board.
-std::vector<std::pair<int, int>> LegalSquares(const GameState& state, std::int16_t color) {
-  std::vector<std::pair<int, int>> squares;
-  for (int r = 1; r <= 8; ++r) {
-    for (int c = 1; c <= 8; ++c) {
-      if (state.board[c][r] != EMPTY) continue;
-      GameState trial = state;
-      trial.col = static_cast<std::int16_t>(c);
-      trial.row = static_cast<std::int16_t>(r);
-      trial.board[c][r] = color;
-      trial.flipCount = 0;
-      ForEachDirection(trial, [&] { CountRay(trial, trial.col, trial.row, trial.dirX, trial.dirY); });
-      if (trial.flipCount > 0) squares.emplace_back(c, r);
-    }
-  }
+// The squares that turn at least one disc for `color`, found by the tests' own scan rather than
+// the game's, in the order a player reads the board.
+std::vector<std::pair<int, int>> LegalInReadingOrder(const GameState& state, std::int16_t color) {
+  std::vector<std::pair<int, int>> squares = LegalSquares(state, color);
+  std::sort(squares.begin(), squares.end(),
+            [](const auto& a, const auto& b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
   return squares;
 }
 
@@ -518,11 +541,28 @@ class GameWindow : public ::testing::Test {
     ASSERT_FALSE(window_.empty());
   }
 
-  std::optional<Image> Shot() const {
+  // A screenshot of the window, or nothing when none could be taken this time. One of another
+  // size than the window's (a window partly off the screen comes out short) is never read, and a
+  // game that has ended takes no more: either ends the test with a failure that says so.
+  std::optional<Image> Shot() {
     const RunResult r = RunTool({"import", "-window", window_, "-depth", "8", "ppm:-"});
-    if (r.status != 0) return std::nullopt;
-    auto image = ParsePpm(r.out);
-    if (image) image->scale = scale_;
+    auto image = r.status == 0 ? ParsePpm(r.out) : std::nullopt;
+    if (!image) {
+      int status = 0;
+      if (game_ > 0 && waitpid(game_, &status, WNOHANG) == game_) {
+        game_ = -1;
+        throw std::runtime_error(WIFSIGNALED(status)
+                                     ? "the game died of signal " + std::to_string(WTERMSIG(status))
+                                     : "the game ended with status " + std::to_string(WEXITSTATUS(status)));
+      }
+      return std::nullopt;
+    }
+    image->scale = scale_;
+    if (image->width != kWindowWidth * scale_ || image->height != kWindowHeight * scale_) {
+      throw std::runtime_error("the screenshot is " + std::to_string(image->width) + " x " +
+                               std::to_string(image->height) + " pixels, the window " +
+                               std::to_string(kWindowWidth * scale_) + " x " + std::to_string(kWindowHeight * scale_));
+    }
     return image;
   }
 
@@ -539,15 +579,14 @@ class GameWindow : public ::testing::Test {
     return std::nullopt;
   }
 
-  // The first screenshot that can be read; fails the test when none comes.
+  // The first screenshot that can be read; ends the test with a failure when none comes.
   Image ShotNow() {
     const auto deadline = Clock::now() + 10s;
     while (Clock::now() < deadline) {
       if (auto shot = Shot()) return *shot;
       std::this_thread::sleep_for(50ms);
     }
-    ADD_FAILURE() << "no screenshot of the window";
-    return {};
+    throw std::runtime_error("no screenshot of the window within 10 s");
   }
 
   // (x, y) in the window's own pixels.
@@ -603,7 +642,7 @@ class GameWindow : public ::testing::Test {
 
   // The person's first legal square in reading order.
   std::pair<int, int> FirstLegal() {
-    const auto squares = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+    const auto squares = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
     EXPECT_FALSE(squares.empty());
     return squares.empty() ? std::pair{0, 0} : squares.front();
   }
@@ -716,7 +755,7 @@ TEST_F(GameWindow, WholeGameAgainstTheComputer) {
     } else {
       // The last legal square in reading order: this game runs to a full board and takes the
       // person through passes on the way.
-      const auto squares = LegalSquares(g, SideToMove(g));
+      const auto squares = LegalInReadingOrder(g, SideToMove(g));
       ASSERT_FALSE(squares.empty());
       const auto [c, r] = squares.back();
       SCOPED_TRACE("press " + std::to_string(presses) + " at (" + std::to_string(c) + ", " + std::to_string(r) + ")");
@@ -775,13 +814,13 @@ TEST_F(GameWindow, PressesDuringTheComputersPauseChangeNothing) {
 
   // A square the computer could play but will not, and one the person could play next.
   std::vector<std::pair<int, int>> targets;
-  for (const auto& square : LegalSquares(mirror_->g(), SideToMove(mirror_->g()))) {
+  for (const auto& square : LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()))) {
     if (square != std::pair<int, int>{computerCol, computerRow}) {
       targets.push_back(square);
       break;
     }
   }
-  const auto personNext = LegalSquares(mirror_->g(), mirror_->g().moveColor);
+  const auto personNext = LegalInReadingOrder(mirror_->g(), mirror_->g().moveColor);
   if (!personNext.empty()) targets.push_back(personNext.front());
   ASSERT_FALSE(targets.empty());
   for (const auto& [c, r] : targets) Press(c, r);
@@ -895,7 +934,7 @@ TEST_F(GameWindow, TwoPeoplePlayWhenNoComputerIsChosen) {
     ASSERT_EQ(mirror_->g().mustPass, 0);
     // White opens, then the sides alternate.
     EXPECT_EQ(SideToMove(mirror_->g()), move % 2 == 0 ? WHITE : BLACK);
-    const auto squares = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+    const auto squares = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
     ASSERT_FALSE(squares.empty());
     // Vary the choice so that the game is not always the same shape.
     const auto [c, r] = squares[static_cast<std::size_t>(move) % squares.size()];
@@ -908,7 +947,7 @@ TEST_F(GameWindow, TwoPeoplePlayWhenNoComputerIsChosen) {
   // Presses that cannot be moves: the number strip, an occupied square, a square that turns
   // nothing; and 開始, which is disabled while the game runs.
   const View during = Expected(*mirror_);
-  const auto legal = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+  const auto legal = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
   std::optional<std::pair<int, int>> turnsNothing;
   for (int r = 1; r <= 8 && !turnsNothing; ++r) {
     for (int c = 1; c <= 8 && !turnsNothing; ++c) {
@@ -1179,7 +1218,7 @@ TEST_F(KeysWindow, CopyPutsTheMovesPlayedOnTheClipboard) {
   ASSERT_TRUE(ShowsMirror());
   std::string played;
   for (int move = 0; move < 3; ++move) {
-    const auto squares = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+    const auto squares = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
     ASSERT_FALSE(squares.empty());
     const auto [c, r] = squares[static_cast<std::size_t>(move) % squares.size()];
     Press(c, r);
@@ -1242,7 +1281,7 @@ TEST_F(KeysWindow, ViewAidsHelpAndQuitFromTheKeyboard) {
   Click(Control::kaisi);
   ASSERT_TRUE(ShowsMirror());
   Key("h");
-  const auto legal = LegalSquares(mirror_->g(), SideToMove(mirror_->g()));
+  const auto legal = LegalInReadingOrder(mirror_->g(), SideToMove(mirror_->g()));
   ASSERT_EQ(legal.size(), 4u);
   auto marked = [&](int c, int r, Rgb colour) {
     const auto deadline = Clock::now() + 5s;

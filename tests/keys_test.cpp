@@ -17,14 +17,17 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "record/moves.h"
 #include "rules/game_state.h"
+#include "tests/legal_moves.h"
 #include "tests/on_screen.h"
 #include "window/qt/key_list.h"
 #include "window/qt/qt_window.h"
@@ -91,14 +94,36 @@ class KeysTest : public ::testing::Test {
     QTest::keyClick(target ? target : &*window, key, modifiers);
   }
 
-  void Start() { QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton); }
-  void PlayFirstSquare() {
-    const auto moves = LegalMoves(g(), Opposite(g().moveColor));
-    ASSERT_FALSE(moves.empty());
-    QTest::mouseClick(&*window, Qt::LeftButton, Qt::NoModifier, At(moves.front().col, moves.front().row));
+  // A square as the transcript names it, "c4".
+  static std::string Name(int c, int r) { return {static_cast<char>('a' + c - 1), static_cast<char>('0' + r)}; }
+  // The board's squares as bytes, to compare one position with another.
+  std::string Board() { return std::string(reinterpret_cast<const char*>(g().board), sizeof g().board); }
+
+  void Start() {
+    QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+    played_.clear();
   }
+  void PlayFirstSquare() {
+    const auto squares = LegalSquares(g(), Opposite(g().moveColor));
+    ASSERT_FALSE(squares.empty());
+    const auto [c, r] = squares.front();
+    QTest::mouseClick(&*window, Qt::LeftButton, Qt::NoModifier, At(c, r));
+    played_ += Name(c, r);
+    afterPress_ = g();
+  }
+  // The computer's answer, written down as the square that was empty after the person's move
+  // and holds a disc now; nothing when it passed.
   void WaitForAnswer() {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form().ComputerThinking(); }, 5000));
+    for (int c = 1; c <= 8; ++c) {
+      for (int r = 1; r <= 8; ++r) {
+        if (afterPress_.board[c][r] == EMPTY && g().board[c][r] != EMPTY) played_ += Name(c, r);
+      }
+    }
+  }
+  // The keyboard's own repeat of a key held down: a press flagged as repeated, with no release.
+  void Repeat(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::simulateEvent(&*window, true, key, modifiers, QString(), true);
   }
 
   // Each square of the screen, read at its centre: the disc on it, or the mark drawn over it.
@@ -119,7 +144,7 @@ class KeysTest : public ::testing::Test {
     std::map<std::pair<int, int>, std::string> marks;
     if (hints && g().playing == 1 && !form().ComputerThinking()) {
       const std::int16_t toMove = Opposite(g().moveColor);
-      for (const Move& m : LegalMoves(g(), toMove)) marks[{m.col, m.row}] = toMove == BLACK ? kBlackDisc : kWhiteDisc;
+      for (const auto& square : LegalSquares(g(), toMove)) marks[square] = toMove == BLACK ? kBlackDisc : kWhiteDisc;
     }
     if (last && form().LastMove()) marks[{form().LastMove()->col, form().LastMove()->row}] = kRed;
     return marks;
@@ -127,6 +152,9 @@ class KeysTest : public ::testing::Test {
 
   std::optional<QtWindow> window;
   int shots_ = 0;
+  // The squares played in this game, written down by the test itself as they are played.
+  std::string played_;
+  GameState afterPress_;
 };
 
 TEST_F(KeysTest, TheAidsAreOffUntilTheirKeysArePressed) {
@@ -296,14 +324,14 @@ TEST_F(KeysTest, CopyPutsTheTranscriptOnTheClipboardAndPasteReplaysIt) {
   WaitForAnswer();
   Key(Qt::Key_C, Qt::ControlModifier);
   const std::string transcript = clipboard->text().toStdString();
-  EXPECT_EQ(transcript.size(), 8u);
-  EXPECT_EQ(transcript, form().Transcript());
-  const std::string board = std::string(reinterpret_cast<const char*>(g().board), sizeof g().board);
+  EXPECT_EQ(played_.size(), 8u);
+  EXPECT_EQ(transcript, played_);
+  const std::string board = Board();
 
   // A new game, then the paste brings the copied game back.
   Start();
   Key(Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(g().board), sizeof g().board), board);
+  EXPECT_EQ(Board(), board);
   EXPECT_EQ(form().Transcript(), transcript);
   EXPECT_FALSE(form().ComputerThinking());
   ExpectOnScreen({});
@@ -351,11 +379,12 @@ TEST_F(KeysTest, TheKeysWorkWhereverTheFocusIs) {
   for (QWidget* focus : places) {
     SCOPED_TRACE(focus->objectName().toStdString());
     focus->setFocus();
+    const std::string before = Board();
     PlayFirstSquare();
     WaitForAnswer();
-    const std::size_t played = form().Transcript().size();
     Key(Qt::Key_Z, Qt::ControlModifier, focus);
-    EXPECT_EQ(form().Transcript().size(), played - 4) << "待った";
+    EXPECT_EQ(Board(), before) << "待った";
+    played_.resize(played_.size() - 4);
     const bool hints = w().viewAids().hints();
     Key(Qt::Key_H, Qt::NoModifier, focus);
     EXPECT_NE(w().viewAids().hints(), hints);
@@ -365,8 +394,48 @@ TEST_F(KeysTest, TheKeysWorkWhereverTheFocusIs) {
     PlayFirstSquare();
     WaitForAnswer();
     Key(Qt::Key_C, Qt::ControlModifier, focus);
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), form().Transcript());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), played_);
   }
+}
+
+// Held down, 待った goes on taking back, a turn at each repeat the keyboard sends; the keys
+// of the view aids act once, however long they are held.
+TEST_F(KeysTest, HeldKeysRepeatOnlyWhereTheyShould) {
+  Start();
+  std::vector<std::string> turns{Board()};
+  for (int turn = 0; turn < 3; ++turn) {
+    PlayFirstSquare();
+    WaitForAnswer();
+    turns.push_back(Board());
+  }
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<std::string()> state;
+    bool repeats;
+  };
+  const Case cases[] = {
+      {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, [this] { return Board(); }, true},
+      {"H", Qt::Key_H, Qt::NoModifier, [this] { return std::to_string(w().viewAids().hints()); }, false},
+      {"L", Qt::Key_L, Qt::NoModifier, [this] { return std::to_string(w().viewAids().lastMove()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = c.state();
+    QTest::keyPress(&*window, c.key, c.modifiers);
+    std::string now = c.state();
+    EXPECT_NE(now, before) << "the press itself acts";
+    for (int repeat = 1; repeat <= 2; ++repeat) {
+      Repeat(c.key, c.modifiers);
+      EXPECT_EQ(c.state() != now, c.repeats) << "repeat " << repeat;
+      now = c.state();
+    }
+    QTest::keyRelease(&*window, c.key, c.modifiers);
+    EXPECT_EQ(c.state(), now) << "the release does nothing";
+  }
+  // Three turns back: the opening.
+  EXPECT_EQ(Board(), turns.front());
 }
 
 TEST_F(KeysTest, CtrlQQuitsAsTheQuitButtonDoes) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -89,6 +90,39 @@ void Choose(Rig& rig, Control option) {
   rig.w[first ? Control::Option2 : Control::Option4].selected = false;
   rig.w[option].selected = true;
   rig.form.Click(option);
+}
+
+// A whole game between two people, always on the first legal square, played to its end with
+// the passes it takes; the squares are written down as they are pressed, "c4W" with the side.
+struct PlayedGame {
+  std::string transcript;
+  std::vector<std::string> moves;
+};
+
+PlayedGame WholeGame() {
+  Rig rig;
+  Choose(rig, Control::Option3);
+  rig.form.Click(Control::kaisi);
+  PlayedGame game;
+  while (rig.g().playing == 1) {
+    const std::int16_t side = Opposite(rig.g().moveColor);
+    const auto legal = LegalSquares(rig.g(), side);
+    if (legal.empty()) {
+      rig.form.MouseDown(1, 0, 5, 5);
+      continue;
+    }
+    const auto [c, r] = legal.front();
+    rig.Press(c, r);
+    const std::string square{static_cast<char>('a' + c - 1), static_cast<char>('0' + r)};
+    game.transcript += square;
+    game.moves.push_back(square + (side == WHITE ? "W" : "B"));
+  }
+  return game;
+}
+
+std::string Capitals(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
 }
 
 Move Square(const char* square) {
@@ -394,12 +428,19 @@ TEST(Transcript, ReadsSquaresWithBlanksAndCapitalsAndTheSideThatPlaysEach) {
     std::string text;
     std::vector<std::string> moves;  // square and colour, "c4W"
   };
+  // Every column from a to h and every row from 1 to 8.
+  const PlayedGame game = WholeGame();
+  for (const char ch : std::string("abcdefgh12345678")) {
+    ASSERT_NE(game.transcript.find(ch), std::string::npos) << ch << " in " << game.transcript;
+  }
   const Case cases[] = {
       {"the computer's opening", "c4", {"c4W"}},
       {"three moves", "c4c3d3", {"c4W", "c3B", "d3W"}},
       {"blanks, tabs and line breaks", " c4 c3\td3\r\n", {"c4W", "c3B", "d3W"}},
       {"capitals", "C4C3D3", {"c4W", "c3B", "d3W"}},
       {"a blank inside a square", "c 4", {"c4W"}},
+      {"a whole game", game.transcript, game.moves},
+      {"a whole game in capitals", Capitals(game.transcript), game.moves},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -437,21 +478,7 @@ TEST(Transcript, WhatCannotBeReplayedIsRefusedWithWhereAndWhy) {
   };
   using enum TranscriptError;
   const std::string wipeOut = std::string(kShortGame) + "c3d2";  // white has no disc left
-  const std::string fullGame = [] {
-    // A whole game between two people, always the first square in reading order.
-    Rig rig;
-    Choose(rig, Control::Option3);
-    rig.form.Click(Control::kaisi);
-    while (rig.g().playing == 1) {
-      const auto legal = LegalSquares(rig.g(), Opposite(rig.g().moveColor));
-      if (legal.empty()) {
-        rig.form.MouseDown(1, 0, 5, 5);
-      } else {
-        rig.Press(legal.front().first, legal.front().second);
-      }
-    }
-    return rig.form.Transcript();
-  }();
+  const std::string fullGame = WholeGame().transcript;
   ASSERT_EQ(ReadTranscript(wipeOut).error, None);
   ASSERT_EQ(ReadTranscript(fullGame).error, None);
   // clang-format off
@@ -459,8 +486,10 @@ TEST(Transcript, WhatCannotBeReplayedIsRefusedWithWhereAndWhy) {
       {"empty", "", Empty, 0},
       {"only blanks", " \t\r\n ", Empty, 0},
       {"a column past h", "i4", NotASquare, 1},
+      {"a column past H", "I4", NotASquare, 1},
       {"row 0", "c0", NotASquare, 1},
       {"row 9", "c9", NotASquare, 1},
+      {"row 9 of a capital", "C9", NotASquare, 1},
       {"a letter without its row", "c4c", NotASquare, 2},
       {"two letters", "c4cd3", NotASquare, 2},
       {"a separator", "c4,c3", NotASquare, 2},

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPicture>
 #include <QRadioButton>
 #include <QStyleHints>
 #include <QStyleOptionButton>
@@ -264,6 +266,9 @@ TEST_F(WindowTest, EveryTextFitsItsControl) {
   }
 
   int overflowing = 0;
+  int condensed = 0;
+  int asDesigned = 0;
+  int leftCondensed = 0;
   for (const Shown& s : shown) {
     QWidget* w = window.control(s.control);
     QString text = QString::fromStdString(s.text);
@@ -273,6 +278,20 @@ TEST_F(WindowTest, EveryTextFitsItsControl) {
     } else {
       if (s.points > 0) window.SetFontSize(s.control, s.points);
       window.SetCaption(s.control, s.text);
+      // A text that fits at the label's designed font, with a few pixels to spare, is shown in
+      // that font, whatever was condensed before it: the window keeps its look.
+      QFont designed = window.font();
+      designed.setPointSizeF(s.points > 0 ? s.points : window.font().pointSizeF());
+      if (Measure(w, text).room.width() - 3 >= QFontMetricsF(designed).horizontalAdvance(text) + 2) {
+        ++asDesigned;
+        if (w->font() != designed && ++leftCondensed <= 5) {
+          ADD_FAILURE() << w->objectName().toStdString() << " '" << s.text
+                        << "' fits at its designed font, yet shows at " << w->font().pointSizeF() << " pt, stretch "
+                        << w->font().stretch();
+        }
+      } else {
+        ++condensed;
+      }
     }
     const Fit fit = Measure(w, text);
     if (fit.width > fit.room.width() || fit.height > fit.room.height()) {
@@ -285,6 +304,40 @@ TEST_F(WindowTest, EveryTextFitsItsControl) {
     }
   }
   EXPECT_EQ(overflowing, 0) << "of " << shown.size() << " texts";
+  EXPECT_EQ(leftCondensed, 0) << "of " << asDesigned << " texts that fit as designed";
+  // Both kinds come in the list, one after another.
+  EXPECT_GT(condensed, 0);
+  EXPECT_GT(asDesigned, 0);
+}
+
+// A repaint of two places far apart, the turn indicator and a square of the board, is painted
+// place by place: the window's own painting, recorded and played back without the toolkit's clip,
+// covers nothing else. A bounding rectangle would reach over the first player's frame, which
+// shows on the screen at some pixel ratios and not at others; the recording shows it at every one.
+TEST_F(WindowTest, TheKeptPictureIsRepaintedRectangleByRectangle) {
+  const int cell = window.form().State().cellSize;
+  QRegion region(QRect(9 * cell + cell / 2, cell, cell, cell));
+  region += QRect(3 * cell, 3 * cell, cell, cell);
+  ASSERT_TRUE(region.boundingRect().intersects(window.control(Control::Frame1)->geometry()));
+  QPicture painted;
+  window.render(&painted, region.boundingRect().topLeft(), region, QWidget::DrawWindowBackground);
+  const QColor untouched(1, 2, 3);
+  QImage image(window.size(), QImage::Format_RGB32);
+  image.fill(untouched);
+  {
+    QPainter p(&image);
+    p.drawPicture(0, 0, painted);
+  }
+  int inside = 0;
+  int outside = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == untouched) continue;
+      ++(region.contains(QPoint(x, y)) ? inside : outside);
+    }
+  }
+  EXPECT_EQ(outside, 0) << "pixels painted outside the two places";
+  EXPECT_GT(inside, cell * cell) << "the two places were painted";
 }
 
 TEST_F(WindowTest, TabOrderRunsThroughOptionsThenButtons) {

@@ -3,8 +3,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace {
+
+// A pixel that cannot be read, off the window's edge say, is no answer: Xlib's own handler would
+// end the whole test program.
+int IgnoreError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
+}  // namespace
+
 PixelReader::PixelReader(const std::string& display, unsigned long window)
-    : display_(XOpenDisplay(display.c_str())), window_(window) {}
+    : display_(XOpenDisplay(display.c_str())), window_(window) {
+  XSetErrorHandler(IgnoreError);
+}
 
 PixelReader::~PixelReader() {
   if (display_ != nullptr) XCloseDisplay(static_cast<Display*>(display_));

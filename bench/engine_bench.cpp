@@ -1,0 +1,98 @@
+// Benchmarks of the searching engine. They print figures and judge nothing.
+//
+//   engine_bench                                  everything (the 24-empty solves take minutes)
+//   engine_bench --benchmark_filter=Perft         one of them
+//
+// The positions are the engine's own: games from the start with a few random moves and then
+// level 3 on both sides, the same every run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace {
+
+using engine::Bits;
+using engine::Clock;
+using engine::Position;
+
+// `count` positions with `empty` empty squares and a move to make, one from each game.
+std::vector<Position> GamePositions(int empty, int count, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<Position> out;
+  while (static_cast<int>(out.size()) < count) {
+    Position p = engine::kOpening;
+    const int randomPlies = std::uniform_int_distribution<int>(4, 10)(rng);
+    for (int ply = 0; p.EmptyCount() > empty; ++ply) {
+      Bits moves = engine::Moves(p);
+      if (moves == 0) {
+        if (engine::Moves(p.opponent, p.player) == 0) break;
+        p = p.Passed();
+        continue;
+      }
+      int square;
+      if (ply < randomPlies) {
+        int pick = std::uniform_int_distribution<int>(0, engine::Count(moves) - 1)(rng);
+        while (pick-- > 0) moves &= moves - 1;
+        square = std::countr_zero(moves);
+      } else {
+        square = engine::ChooseMove(p, 3, Clock::time_point::max(), nullptr).square;
+      }
+      p = engine::Play(p, square, engine::Flips(square, p.player, p.opponent));
+    }
+    if (p.EmptyCount() == empty && engine::Moves(p) != 0) out.push_back(p);
+  }
+  return out;
+}
+
+// Perft 11 from the opening: 212,258,800 final positions, the last ply's moves counted, not made.
+void BM_Perft11(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(engine::Perft(engine::kOpening, 11));
+  state.counters["leaves"] = 212'258'800;
+}
+BENCHMARK(BM_Perft11)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// The middle-game search, 8 plies deep from positions with 40 empty squares.
+void BM_MidgameSearch(benchmark::State& state) {
+  const std::vector<Position> positions = GamePositions(40, 20, 40);
+  std::uint64_t nodes = 0;
+  for (auto _ : state) {
+    for (const Position& p : positions) {
+      engine::Search search(20);
+      nodes += search.Think(p, 8, Clock::time_point::max(), nullptr).nodes;
+    }
+  }
+  state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+  state.counters["positions"] = static_cast<double>(positions.size());
+}
+BENCHMARK(BM_MidgameSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Exact solves, each position once with a fresh table; the counters give the median and the
+// slowest solve, and the solver's speed in positions a second.
+void BM_Solve(benchmark::State& state) {
+  const int empty = static_cast<int>(state.range(0));
+  const int count = empty >= 24 ? 5 : empty >= 20 ? 10 : 20;
+  const std::vector<Position> positions = GamePositions(empty, count, static_cast<std::uint32_t>(empty));
+  std::vector<double> seconds;
+  std::uint64_t nodes = 0;
+  for (auto _ : state) {
+    for (const Position& p : positions) {
+      engine::Search search(22);
+      const Clock::time_point start = Clock::now();
+      nodes += search.Solve(p, Clock::time_point::max(), nullptr).nodes;
+      seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+  }
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["median_s"] = seconds[seconds.size() / 2];
+  state.counters["slowest_s"] = seconds.back();
+  state.counters["positions"] = static_cast<double>(positions.size());
+  state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Solve)->Arg(16)->Arg(20)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

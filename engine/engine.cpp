@@ -1,0 +1,74 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+
+#include "computer/computer.h"
+
+namespace engine {
+
+namespace {
+
+// Level 1: the game's own computer, asked through a game state of its own.
+Choice DesignedComputer(const Position& p) {
+  GameState g = ToGameState(p, WHITE);
+  std::int16_t col = 0;
+  std::int16_t row = 0;
+  Choice c;
+  c.depth = 1;
+  c.score = ChooseComputerSquare(g, col, row);
+  if (c.score != 0) c.square = (row - 1) * 8 + (col - 1);
+  return c;
+}
+
+}  // namespace
+
+Level LevelSettings(int level) {
+  switch (level) {
+    case 2: return {2, 8, 12};
+    case 3: return {3, 10, 14};
+    case 4: return {5, 14, 16};
+    case 5: return {7, 16, 18};
+    default: return {60, 20, 20};
+  }
+}
+
+Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, const std::atomic<bool>* stop) {
+  level = std::clamp(level, kFirstLevel, kTopLevel);
+  if (level == 1) return DesignedComputer(p);
+
+  Choice choice;
+  if (Moves(p) == 0) return choice;
+  const Level settings = LevelSettings(level);
+  Search search(settings.tableBits);
+  const int empty = p.EmptyCount();
+
+  if (empty <= settings.exactEmpties) {
+    // A short look ahead first, so that a solve cut off by the deadline still leaves a good move
+    // (and the solver finds the likely best move first in the table).
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point previewEnd = now + (deadline - now) / 10;
+    const SearchResult preview = search.Think(p, std::min(empty, 6), std::min(previewEnd, deadline), stop);
+    const SearchResult solved = search.Solve(p, deadline, stop);
+    const SearchResult& used = solved.stopped ? preview : solved;
+    choice.square = used.square;
+    choice.score = used.score;
+    choice.exact = used.exact;
+    choice.depth = used.depth;
+    choice.nodes = preview.nodes + solved.nodes;
+    return choice;
+  }
+
+  const SearchResult r = search.Think(p, settings.depth, deadline, stop, level == kTopLevel);
+  choice.square = r.square;
+  choice.score = r.score;
+  choice.exact = r.exact;
+  choice.depth = r.depth;
+  choice.nodes = r.nodes;
+  return choice;
+}
+
+Choice ChooseMove(const GameState& g, int level, Clock::time_point deadline, const std::atomic<bool>* stop) {
+  return ChooseMove(FromGameState(g, SideToMove(g)), level, deadline, stop);
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// The computer's strength, level by level, and the one call that chooses its move.
+//
+// Level 1 is the game's own computer, which looks one move ahead and weights squares by where
+// they lie. The levels above it search deeper and solve the end of the game sooner; the top level
+// thinks for as long as it is given and plays the end perfectly from about 20 empty squares.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "engine/board.h"
+#include "engine/search.h"
+
+namespace engine {
+
+inline constexpr int kFirstLevel = 1;
+inline constexpr int kTopLevel = 6;
+
+struct Level {
+  int depth;         // plies searched in the middle of the game; the top level goes on until its time is up
+  int exactEmpties;  // solved to the end from this many empty squares
+  int tableBits;     // the size of its transposition table, 2^tableBits entries
+};
+
+// The settings of levels 2 to the top level.
+Level LevelSettings(int level);
+
+// The top level's thinking time when it has the whole of the computer's two-second pause.
+inline constexpr std::chrono::milliseconds kTopLevelThinking{1900};
+
+struct Choice {
+  int square = kPass;  // 0 (a1) to 63 (h8), or kPass when the side to move cannot move
+  int score = 0;       // what the search made of the position; the disc difference when exact
+  bool exact = false;  // the score is the game's result with best play from here
+  int depth = 0;       // plies searched, or empty squares solved
+  std::uint64_t nodes = 0;
+};
+
+// The move of `level` for the side to move. Stops by the deadline, or at once when `stop` (which
+// may be null) becomes true, answering the best move found so far; the answer is always a legal
+// move, or kPass when there is none. Touches nothing but its own memory and `stop`, so it may run
+// on a thread of its own while the window goes on.
+Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, const std::atomic<bool>* stop);
+
+// The same for a position of the game: the side to move is the one opposite g.moveColor.
+Choice ChooseMove(const GameState& g, int level, Clock::time_point deadline, const std::atomic<bool>* stop);
+
+}  // namespace engine

@@ -1,0 +1,454 @@
+#include "engine/search.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "engine/evaluation.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kInfinity = 30000;
+// The depth recorded for a position solved to the end of the game.
+constexpr int kSolvedDepth = 200;
+// Below this many empty squares the solver stops consulting the table: the positions are cheap to
+// solve again and would only crowd out the valuable ones.
+constexpr int kTableEmpty = 10;
+// At this many empty squares and fewer the solver tries the empty squares one by one instead of
+// generating moves.
+constexpr int kSmallEmpty = 6;
+// From this many empty squares up the solver looks for stable discs to close the window early.
+constexpr int kStabilityEmpty = 99;
+
+// The four quadrants of the board. The last move in a region with an odd number of empty squares
+// tends to be the side to move's, so those squares are tried first near the end.
+constexpr Bits kQuadrant[4] = {0x000000000F0F0F0Full, 0x00000000F0F0F0F0ull, 0x0F0F0F0F00000000ull,
+                               0xF0F0F0F000000000ull};
+inline int QuadrantOf(int square) { return (Row(square) >= 4 ? 2 : 0) + (Column(square) >= 4 ? 1 : 0); }
+
+// The squares in quadrants that hold an odd number of empty squares.
+inline Bits OddRegions(Bits empty) {
+  Bits odd = 0;
+  for (Bits q : kQuadrant)
+    if (Count(empty & q) & 1) odd |= q;
+  return odd;
+}
+
+constexpr Bits kXSquares = 0x0042000000004200ull;
+
+struct Candidate {
+  int square;
+  Bits flips;
+  int order;  // smaller is tried sooner
+};
+
+// Fills `out` with the moves, the table's move first and the rest by how few moves they leave the
+// other side (a move that leaves it few choices is usually good, and its subtree is small), with
+// corners sooner and the squares that give a corner away later.
+int OrderMoves(const Position& p, Bits moves, int tableMove, Candidate* out) {
+  int n = 0;
+  const Bits empty = p.Empty();
+  for (Bits left = moves; left != 0; left &= left - 1) {
+    const int square = std::countr_zero(left);
+    const Bits flips = Flips(square, p.player, p.opponent);
+    const Position child = Play(p, square, flips);
+    const Bits replies = Moves(child);
+    int order = (Count(replies) + Count(replies & kCorners)) * 16;
+    if (Bit(square) & kCorners) order -= 40;
+    if ((Bit(square) & kXSquares) && (Neighbours(Bit(square)) & kCorners & empty)) order += 24;
+    // Potential mobility left to the other side.
+    order += Count(Neighbours(child.opponent) & child.Empty()) * 2;
+    if (square == tableMove) order = -kInfinity;
+    Candidate c{square, flips, order};
+    int i = n++;
+    while (i > 0 && out[i - 1].order > c.order) {
+      out[i] = out[i - 1];
+      --i;
+    }
+    out[i] = c;
+  }
+  return n;
+}
+
+// The final score when one empty square is left and the side to move is to play it if it can.
+inline int LastOne(Bits player, Bits opponent, int square) {
+  if (const Bits flips = Flips(square, player, opponent)) return 2 * (Count(player) + Count(flips) + 1) - 64;
+  if (const Bits flips = Flips(square, opponent, player)) return 64 - 2 * (Count(opponent) + Count(flips) + 1);
+  // Nobody can play there: the empty square goes to the winner, and 63 discs never tie.
+  const int diff = 2 * Count(player) - 63;
+  return diff > 0 ? diff + 1 : diff - 1;
+}
+
+}  // namespace
+
+struct Search::Entry {
+  std::uint64_t key;
+  std::int16_t lower;  // the value is at least this
+  std::int16_t upper;  // and at most this
+  std::uint8_t depth;
+  std::int8_t move;
+  std::uint16_t unused;
+};
+
+void Search::Free::operator()(Entry* e) const { std::free(e); }
+
+Search::Search(int tableBits, const WeightTable* weights) : weights_(weights ? weights : &GameWeights()) {
+  static_assert(sizeof(Entry) == 16);
+  const std::size_t size = std::size_t{1} << tableBits;
+  // calloc leaves the pages to the system until they are written: a short search costs little.
+  table_.reset(static_cast<Entry*>(std::calloc(size, sizeof(Entry))));
+  if (!table_) throw std::bad_alloc();
+  mask_ = size - 1;
+}
+
+Search::~Search() = default;
+
+bool Search::TimeUp() {
+  if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return true;
+  return Clock::now() >= deadline_;
+}
+
+Search::Entry* Search::Probe(std::uint64_t key) {
+  Entry* e = table_.get() + (key & mask_);
+  return e->key == key ? e : nullptr;
+}
+
+void Search::Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move) {
+  Entry* e = table_.get() + (key & mask_);
+  int lower = score > alpha ? score : -kInfinity;
+  int upper = score < beta ? score : kInfinity;
+  // A deeper look at the same position is worth more than this one.
+  if (e->key == key && e->depth > depth) return;
+  if (e->key == key && e->depth == depth) {
+    // Two searches of the same depth with different windows: keep what both tell.
+    lower = std::max(lower, static_cast<int>(e->lower));
+    upper = std::min(upper, static_cast<int>(e->upper));
+    if (move < 0) move = e->move;
+  }
+  e->key = key;
+  e->lower = static_cast<std::int16_t>(lower);
+  e->upper = static_cast<std::int16_t>(upper);
+  e->depth = static_cast<std::uint8_t>(depth);
+  e->move = static_cast<std::int8_t>(move);
+}
+
+int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
+  if (++nodes_ >= nextCheck_) {
+    nextCheck_ = nodes_ + kCheckEvery;
+    if (TimeUp()) aborted_ = true;
+  }
+  if (aborted_) return 0;
+  if (depth == 0) return Evaluate(p, *weights_);
+  const Bits moves = Moves(p);
+  if (moves == 0) {
+    if (Moves(p.opponent, p.player) == 0) return FinalScore(p) * 100;
+    return -Midgame(p.Passed(), depth, -beta, -alpha);
+  }
+  if (depth == 1) {
+    int best = -kInfinity;
+    for (Bits left = moves; left != 0; left &= left - 1) {
+      const int square = std::countr_zero(left);
+      ++nodes_;
+      const Position child = Play(p, square, Flips(square, p.player, p.opponent));
+      int v;
+      if (Moves(child) == 0 && Moves(child.opponent, child.player) == 0) {
+        v = -FinalScore(child) * 100;
+      } else {
+        v = -Evaluate(child, *weights_);
+      }
+      if (v > best) {
+        best = v;
+        if (v >= beta) break;
+      }
+    }
+    return best;
+  }
+
+  const std::uint64_t key = Key(p);
+  int tableMove = -1;
+  if (const Entry* e = Probe(key)) {
+    if (e->depth >= depth) {
+      if (e->lower >= beta) return e->lower;
+      if (e->upper <= alpha) return e->upper;
+      if (e->lower == e->upper) return e->lower;
+    }
+    tableMove = e->move;
+  }
+
+  Candidate list[32];
+  const int n = OrderMoves(p, moves, tableMove, list);
+  const int alpha0 = alpha;
+  int best = -kInfinity;
+  int bestSquare = -1;
+  for (int i = 0; i < n; ++i) {
+    const Position child = Play(p, list[i].square, list[i].flips);
+    int v;
+    if (i == 0) {
+      v = -Midgame(child, depth - 1, -beta, -alpha);
+    } else {
+      v = -Midgame(child, depth - 1, -alpha - 1, -alpha);
+      if (v > alpha && v < beta && !aborted_) v = -Midgame(child, depth - 1, -beta, -alpha);
+    }
+    if (aborted_) return 0;
+    if (v > best) {
+      best = v;
+      bestSquare = list[i].square;
+      if (v > alpha) alpha = v;
+      if (alpha >= beta) break;
+    }
+  }
+  Store(key, depth, best, alpha0, beta, bestSquare);
+  return best;
+}
+
+int Search::EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed) {
+  ++nodes_;
+  if (count == 1) return LastOne(player, opponent, squares[0]);
+  int best = -kInfinity;
+  int rest[kSmallEmpty];
+  for (int i = 0; i < count; ++i) {
+    const int square = squares[i];
+    const Bits flips = Flips(square, player, opponent);
+    if (flips == 0) continue;
+    int k = 0;
+    for (int j = 0; j < count; ++j)
+      if (j != i) rest[k++] = squares[j];
+    const int v = -EndgameSmall(opponent & ~flips, player | flips | Bit(square), rest, count - 1, -beta, -alpha, false);
+    if (v > best) {
+      best = v;
+      if (v > alpha) alpha = v;
+      if (alpha >= beta) return best;
+    }
+  }
+  if (best != -kInfinity) return best;
+  if (passed) return FinalScore({player, opponent});
+  return -EndgameSmall(opponent, player, squares, count, -beta, -alpha, true);
+}
+
+int Search::EndgameShallow(const Position& p, int empty, int alpha, int beta, bool passed) {
+  // The empty squares, those of odd regions first.
+  int squares[kSmallEmpty];
+  int n = 0;
+  const Bits free = p.Empty();
+  const Bits odd = OddRegions(free);
+  for (Bits left = free & odd; left != 0; left &= left - 1) squares[n++] = std::countr_zero(left);
+  for (Bits left = free & ~odd; left != 0; left &= left - 1) squares[n++] = std::countr_zero(left);
+  (void)empty;
+  return EndgameSmall(p.player, p.opponent, squares, n, alpha, beta, passed);
+}
+
+int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
+  if (++nodes_ >= nextCheck_) {
+    nextCheck_ = nodes_ + kCheckEvery;
+    if (TimeUp()) aborted_ = true;
+  }
+  if (aborted_) return 0;
+  const int empty = p.EmptyCount();
+  if (empty <= kSmallEmpty) return EndgameShallow(p, empty, alpha, beta, passed);
+
+  const Bits moves = Moves(p);
+  if (moves == 0) {
+    if (passed) return FinalScore(p);
+    return -Endgame(p.Passed(), -beta, -alpha, true);
+  }
+
+  // The other side's stable discs are lost to the side to move whatever it plays: when even the
+  // best score left over cannot beat alpha, the window closes here.
+  if (empty >= kStabilityEmpty && alpha >= 0) {
+    const int ceiling = 64 - 2 * Count(StableDiscs(p.opponent, ~p.Empty()));
+    if (ceiling <= alpha) return ceiling;
+  }
+
+  std::uint64_t key = 0;
+  int tableMove = -1;
+  const bool useTable = empty >= kTableEmpty;
+  if (useTable) {
+    key = Key(p);
+    if (const Entry* e = Probe(key)) {
+      if (e->depth == kSolvedDepth) {
+        const int lower = e->lower / 100;
+        const int upper = e->upper / 100;
+        if (lower >= beta) return lower;
+        if (upper <= alpha) return upper;
+        if (lower == upper) return lower;
+      }
+      tableMove = e->move;
+    }
+  }
+
+  const int alpha0 = alpha;
+  int best = -kInfinity;
+  int bestSquare = -1;
+  if (empty <= 7) {
+    // Close to the end the ordering costs more than it saves: odd regions first will do.
+    const Bits odd = OddRegions(p.Empty());
+    const Bits groups[2] = {moves & odd, moves & ~odd};
+    for (Bits group : groups) {
+      for (Bits left = group; left != 0; left &= left - 1) {
+        const int square = std::countr_zero(left);
+        const Position child = Play(p, square, Flips(square, p.player, p.opponent));
+        const int v = -Endgame(child, -beta, -alpha, false);
+        if (aborted_) return 0;
+        if (v > best) {
+          best = v;
+          bestSquare = square;
+          if (v > alpha) alpha = v;
+          if (alpha >= beta) return best;
+        }
+      }
+    }
+    return best;
+  }
+
+  Candidate list[32];
+  const int n = OrderMoves(p, moves, tableMove, list);
+  for (int i = 0; i < n; ++i) {
+    const Position child = Play(p, list[i].square, list[i].flips);
+    int v;
+    if (i == 0) {
+      v = -Endgame(child, -beta, -alpha, false);
+    } else {
+      v = -Endgame(child, -alpha - 1, -alpha, false);
+      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false);
+    }
+    if (aborted_) return 0;
+    if (v > best) {
+      best = v;
+      bestSquare = list[i].square;
+      if (v > alpha) alpha = v;
+      if (alpha >= beta) break;
+    }
+  }
+  if (useTable) Store(key, kSolvedDepth, best * 100, alpha0 * 100, beta * 100, bestSquare);
+  return best;
+}
+
+int Search::Root(const Position& p, int depth, bool exact, int& bestSquare) {
+  const Bits moves = Moves(p);
+  int tableMove = -1;
+  if (const Entry* e = Probe(Key(p))) tableMove = e->move;
+  Candidate list[32];
+  const int n = OrderMoves(p, moves, tableMove, list);
+  const int top = exact ? 65 : kInfinity;
+  int alpha = -top;
+  const int beta = top;
+  int best = -kInfinity;
+  bestSquare = list[0].square;
+  for (int i = 0; i < n; ++i) {
+    const Position child = Play(p, list[i].square, list[i].flips);
+    int v;
+    if (exact) {
+      if (i == 0) {
+        v = -Endgame(child, -beta, -alpha, false);
+      } else {
+        v = -Endgame(child, -alpha - 1, -alpha, false);
+        if (v > alpha && !aborted_) v = -Endgame(child, -beta, -alpha, false);
+      }
+    } else {
+      if (i == 0) {
+        v = -Midgame(child, depth - 1, -beta, -alpha);
+      } else {
+        v = -Midgame(child, depth - 1, -alpha - 1, -alpha);
+        if (v > alpha && !aborted_) v = -Midgame(child, depth - 1, -beta, -alpha);
+      }
+    }
+    if (aborted_) return 0;
+    if (v > best) {
+      best = v;
+      bestSquare = list[i].square;
+      if (v > alpha) alpha = v;
+    }
+  }
+  if (exact) {
+    Store(Key(p), kSolvedDepth, best * 100, -top * 100, top * 100, bestSquare);
+  } else {
+    Store(Key(p), depth, best, -top, top, bestSquare);
+  }
+  return best;
+}
+
+namespace {
+
+// The first move in the search's own order: what is answered when not even the first ply is done.
+int FirstMove(const Position& p) {
+  Candidate list[32];
+  OrderMoves(p, Moves(p), -1, list);
+  return list[0].square;
+}
+
+}  // namespace
+
+SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point deadline, const std::atomic<bool>* stop,
+                           bool timeSaving) {
+  nodes_ = 0;
+  nextCheck_ = 0;
+  deadline_ = deadline;
+  stop_ = stop;
+  aborted_ = false;
+  SearchResult result;
+  const Bits moves = Moves(p);
+  if (moves == 0) return result;
+  result.square = FirstMove(p);
+  if (Count(moves) == 1) return result;
+  const Clock::time_point start = Clock::now();
+  const int empty = p.EmptyCount();
+  for (int depth = 1; depth <= maxDepth; ++depth) {
+    int square = kPass;
+    const int score = Root(p, depth, false, square);
+    if (aborted_) {
+      result.stopped = true;
+      break;
+    }
+    result.square = square;
+    result.score = score;
+    result.depth = depth;
+    if (depth >= empty) {
+      // Every line reached the end of the game.
+      result.exact = true;
+      result.score = score / 100;
+      break;
+    }
+    if (timeSaving) {
+      // The next ply costs several times all the plies before it.
+      const Clock::time_point now = Clock::now();
+      if ((now - start) * 4 > deadline - now) break;
+    }
+  }
+  result.nodes = nodes_;
+  return result;
+}
+
+int Search::Value(const Position& p, int depth) {
+  nodes_ = 0;
+  nextCheck_ = 0;
+  deadline_ = Clock::time_point::max();
+  stop_ = nullptr;
+  aborted_ = false;
+  return Midgame(p, depth, -kInfinity, kInfinity);
+}
+
+SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const std::atomic<bool>* stop) {
+  nodes_ = 0;
+  nextCheck_ = 0;
+  deadline_ = deadline;
+  stop_ = stop;
+  aborted_ = false;
+  SearchResult result;
+  result.exact = true;
+  result.depth = p.EmptyCount();
+  if (Moves(p) == 0) {
+    // A pass, or the end of the game.
+    result.score = Moves(p.opponent, p.player) == 0 ? FinalScore(p) : -Endgame(p.Passed(), -65, 65, true);
+  } else {
+    int square = kPass;
+    result.score = Root(p, 0, true, square);
+    result.square = aborted_ ? FirstMove(p) : square;
+  }
+  result.stopped = aborted_;
+  result.nodes = nodes_;
+  return result;
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+// The engine's search: a negamax alpha-beta search with null-window re-searches, deepened one ply
+// at a time, and an exact solver for the end of the game. Both share a transposition table.
+//
+// A Search belongs to one thinking at a time. It touches nothing outside itself but the stop flag
+// it is handed, so several can run on threads of their own.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "engine/board.h"
+#include "engine/evaluation.h"
+
+namespace engine {
+
+using Clock = std::chrono::steady_clock;
+
+struct SearchResult {
+  int square = kPass;  // the move chosen, kPass when the side to move has none
+  // Midgame: the value in hundredths of a disc. Exact: the final disc difference with best play.
+  int score = 0;
+  int depth = 0;         // the deepest search finished, in plies
+  bool exact = false;    // the score is the game's final result with best play
+  bool stopped = false;  // the deadline or the stop flag ended the search
+  std::uint64_t nodes = 0;
+};
+
+class Search {
+ public:
+  // A table of 2^tableBits entries of 16 bytes; its memory is taken as it is used. The middle
+  // game is judged with `weights`, the game's own unless others are given.
+  explicit Search(int tableBits = 20, const WeightTable* weights = nullptr);
+  ~Search();
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+
+  // Deepens from one ply to `maxDepth`, and answers the best move of the deepest search that
+  // finished before the deadline or the stop flag. With `timeSaving` it starts no deeper search
+  // that is unlikely to finish in the time left.
+  SearchResult Think(const Position& p, int maxDepth, Clock::time_point deadline, const std::atomic<bool>* stop,
+                     bool timeSaving = false);
+
+  // The final disc difference with best play, and a move that reaches it. When the deadline or
+  // the stop flag comes first, `stopped` is set and the move is not to be trusted.
+  SearchResult Solve(const Position& p, Clock::time_point deadline, const std::atomic<bool>* stop);
+
+  // The value of the position by a full search of `depth` plies, with no deadline: in hundredths
+  // of a disc, or the final disc difference times 100 where every line reaches the game's end.
+  int Value(const Position& p, int depth);
+
+  std::uint64_t Nodes() const { return nodes_; }
+
+ private:
+  struct Entry;
+  struct Free {
+    void operator()(Entry* e) const;
+  };
+
+  int Midgame(const Position& p, int depth, int alpha, int beta);
+  int Endgame(const Position& p, int alpha, int beta, bool passed);
+  int EndgameShallow(const Position& p, int empty, int alpha, int beta, bool passed);
+  int EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed);
+  int Root(const Position& p, int depth, bool exact, int& bestSquare);
+
+  Entry* Probe(std::uint64_t key);
+  void Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move);
+  bool TimeUp();
+
+  std::unique_ptr<Entry, Free> table_;
+  const WeightTable* weights_;
+  std::uint64_t mask_ = 0;
+  std::uint64_t nodes_ = 0;
+  // The clock and the stop flag are read every few thousand positions: often enough to stop
+  // within a fraction of a millisecond, seldom enough to cost nothing.
+  static constexpr std::uint64_t kCheckEvery = 2048;
+  std::uint64_t nextCheck_ = 0;
+  Clock::time_point deadline_{};
+  const std::atomic<bool>* stop_ = nullptr;
+  bool aborted_ = false;
+};
+
+}  // namespace engine

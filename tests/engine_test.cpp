@@ -275,14 +275,15 @@ TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
 
   // Stopped before it starts: it looks at no more positions than pass between two looks at the flag.
   std::atomic<bool> stop{true};
-  engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::hours(1), &stop);
+  engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::minutes(1), &stop);
   EXPECT_TRUE(engine::Moves(p) & Bit(c.square));
   EXPECT_LT(c.nodes, 20'000u);
 
-  // Stopped from another thread while it thinks with an hour to go.
+  // Stopped from another thread while it thinks with a minute to go (a minute, so that a search
+  // that does not hear the stop still ends, and the test with it).
   stop = false;
   auto running = std::async(std::launch::async, [&] {
-    return engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::hours(1), &stop);
+    return engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::minutes(1), &stop);
   });
   ASSERT_EQ(running.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   stop = true;
@@ -298,7 +299,7 @@ TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
   ASSERT_EQ(late.EmptyCount(), 24);
   stop = true;
   engine::Search solver(16);
-  const engine::SearchResult r = solver.Solve(late, Clock::time_point::max(), &stop);
+  const engine::SearchResult r = solver.Solve(late, Clock::now() + std::chrono::minutes(1), &stop);
   EXPECT_TRUE(r.stopped);
   EXPECT_TRUE(engine::Moves(late) & Bit(r.square));
 }

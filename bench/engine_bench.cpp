@@ -7,8 +7,9 @@
 // level 3 on both sides, the same every run.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <vector>
 
@@ -71,8 +72,16 @@ void BM_MidgameSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_MidgameSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The processor time this thread has used, in seconds: unlike the clock, it does not run on while
+// another program has the core.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Exact solves, each position once with a fresh table; the counters give the median and the
-// slowest solve, and the solver's speed in positions a second.
+// slowest solve in processor seconds, and the solver's speed in positions a second.
 void BM_Solve(benchmark::State& state) {
   const int empty = static_cast<int>(state.range(0));
   const int count = empty >= 24 ? 5 : empty >= 20 ? 10 : 20;
@@ -82,9 +91,9 @@ void BM_Solve(benchmark::State& state) {
   for (auto _ : state) {
     for (const Position& p : positions) {
       engine::Search search(22);
-      const Clock::time_point start = Clock::now();
+      const double start = ThreadSeconds();
       nodes += search.Solve(p, Clock::time_point::max(), nullptr).nodes;
-      seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      seconds.push_back(ThreadSeconds() - start);
     }
   }
   std::sort(seconds.begin(), seconds.end());

@@ -1,7 +1,8 @@
 #include "engine/search.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <new>
 
 #include "engine/evaluation.h"
@@ -92,14 +93,18 @@ struct Search::Entry {
   std::uint16_t unused;
 };
 
-void Search::Free::operator()(Entry* e) const { std::free(e); }
+void Search::Unmap::operator()(Entry* e) const { munmap(e, bytes); }
 
 Search::Search(int tableBits, const WeightTable* weights) : weights_(weights ? weights : &GameWeights()) {
   static_assert(sizeof(Entry) == 16);
   const std::size_t size = std::size_t{1} << tableBits;
-  // calloc leaves the pages to the system until they are written: a short search costs little.
-  table_.reset(static_cast<Entry*>(std::calloc(size, sizeof(Entry))));
-  if (!table_) throw std::bad_alloc();
+  // Pages of their own, which the system hands over zeroed as they are first written: a short
+  // search costs only the pages it touches. (From the heap, a table this size would be cleared
+  // whole each time, tens of milliseconds on a busy machine.)
+  const std::size_t bytes = size * sizeof(Entry);
+  void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) throw std::bad_alloc();
+  table_ = std::unique_ptr<Entry, Unmap>(static_cast<Entry*>(pages), Unmap{bytes});
   mask_ = size - 1;
 }
 

@@ -54,7 +54,8 @@ class Search {
 
  private:
   struct Entry;
-  struct Free {
+  struct Unmap {
+    std::size_t bytes;
     void operator()(Entry* e) const;
   };
 
@@ -68,7 +69,7 @@ class Search {
   void Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move);
   bool TimeUp();
 
-  std::unique_ptr<Entry, Free> table_;
+  std::unique_ptr<Entry, Unmap> table_;
   const WeightTable* weights_;
   std::uint64_t mask_ = 0;
   std::uint64_t nodes_ = 0;

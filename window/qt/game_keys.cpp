@@ -64,8 +64,8 @@ void GameKeys::ShowHelp() {
 
 void GameKeys::ShowStrength() {
   if (!strength_) strength_ = new StrengthWindow(&window_, form_);
-  strength_->ShowCurrent();
   strength_->show();
   strength_->raise();
   strength_->activateWindow();
+  strength_->ShowCurrent();
 }

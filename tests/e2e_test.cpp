@@ -1439,8 +1439,13 @@ TEST_F(GameWindowAtTheTopLevel, WholeGameWithEveryMoveInsideThePause) {
       const long screen = std::chrono::duration_cast<std::chrono::milliseconds>(personShown - pressed).count();
       EXPECT_GE(waited, 2000) << "from the press to the computer's move on the screen";
       // The screen's delay is the person's own disc's; a few milliseconds more for the reading of
-      // the screen itself, which is done twice.
-      EXPECT_LE(waited, 2050 + screen + 20)
+      // the screen itself, which is done twice (a sanitized build paints more slowly still).
+#ifdef ZARUKI_SANITIZED
+      constexpr long kReadingMs = 100;
+#else
+      constexpr long kReadingMs = 20;
+#endif
+      EXPECT_LE(waited, 2050 + screen + kReadingMs)
           << "from the press to the computer's move, with " << screen << " ms of screen delay";
       shortest = std::min(shortest, waited);
       longest = std::max(longest, waited);

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -1372,7 +1373,23 @@ class GameWindowAtTheTopLevel : public GameWindow {
     return std::nullopt;
   }
 
-  // CPU time of all the game's threads so far, from the scheduler's own account.
+  // CPU time of the whole process so far, threads that have ended included, in clock ticks.
+  std::chrono::milliseconds ProcessCpu() const {
+    std::ifstream in("/proc/" + std::to_string(game_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which ends at the last ')': utime and stime are the
+    // 12th and 13th of them.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+      if (i >= 12) ticks += std::stol(field);
+    }
+    return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+  }
+
+  // CPU time of the game's threads that run now, from the scheduler's own account, finer than
+  // clock ticks.
   std::chrono::nanoseconds GameCpu() const {
     std::uint64_t total = 0;
     const std::string tasks = "/proc/" + std::to_string(game_) + "/task";
@@ -1478,8 +1495,10 @@ TEST_F(GameWindowAtTheTopLevel, WholeGameWithEveryMoveInsideThePause) {
             << " ms\n";
   EXPECT_GT(moves, 10);
   EXPECT_GT(idleChecks, 0);
-  // The CPU readings are real ones: the thinking itself shows in them.
-  EXPECT_GT(GameCpu(), std::chrono::seconds(1));
+  // The thinking itself used CPU, on threads that have ended since.
+  const auto thought = ProcessCpu();
+  std::cout << "[ cpu      ] " << thought.count() << " ms of CPU in the whole game\n";
+  EXPECT_GT(thought, std::chrono::seconds(1));
   const View end = Seen(ShotNow());
   EXPECT_TRUE(Near(end.status, kLightCyan, 0)) << Describe(end.status);
 }

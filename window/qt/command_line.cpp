@@ -51,7 +51,7 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                                    QStringLiteral("Show the version, and end."));
   const QCommandLineOption level(
       QStringLiteral("level"),
-      QStringLiteral("Play against the computer at strength <n>, %1 (the first computer) to %2 (the strongest), "
+      QStringLiteral("Play against the computer at strength <n>, %1 (the game's own computer) to %2 (the strongest), "
                      "for this run; F2 in the window chooses one that stays.")
           .arg(kFirstLevel)
           .arg(kTopLevel),

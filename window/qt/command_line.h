@@ -1,7 +1,7 @@
 // The command line, read before the window system is opened: --help and --version answer and end
 // the program, --level chooses the computer's strength, and anything unknown or a level that is
-// not one ends it with one line. Qt's own options, such as -platform,
-// are accepted here and left to QApplication.
+// not one ends it with one line. Qt's own options, such as -platform, are accepted here and left
+// to QApplication.
 #pragma once
 
 #include <optional>

@@ -80,11 +80,10 @@ std::int16_t ChooseComputerSquare(GameState& g, std::int16_t& bestCol, std::int1
   return best;
 }
 
-void ComputerPlay(GameState& g, WindowServices& w) {
-  w.SetBackColor(Control::Label2, Palette(14));
-  std::int16_t bestCol = 0;
-  std::int16_t bestRow = 0;
-  const std::int16_t best = ChooseComputerSquare(g, bestCol, bestRow);
+namespace {
+
+// Plays (bestCol, bestRow) with its announcement, or passes when best is 0.
+void PlayChosen(GameState& g, WindowServices& w, std::int16_t best, std::int16_t bestCol, std::int16_t bestRow) {
   g.moveMade = 0;
   if (best == 0) {
     ShowPass(w, g.moveColor);
@@ -103,11 +102,53 @@ void ComputerPlay(GameState& g, WindowServices& w) {
   w.SetFontSize(Control::Label2, 16);
 }
 
+// Full-width digits, as the caption's other letters are.
+std::string FullWidthDigit(int digit) {
+  static const char* const kDigits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
+  return kDigits[digit % 10];
+}
+
+}  // namespace
+
+std::string WindowCaptionFor(int level) {
+  const std::string designed = "ザルキＧａｍｅ";
+  if (level == kFirstLevel) return designed;
+  return designed + "（強さ" + FullWidthDigit(level) + "）";
+}
+
+void ComputerPlay(GameState& g, WindowServices& w) {
+  w.SetBackColor(Control::Label2, Palette(14));
+  std::int16_t bestCol = 0;
+  std::int16_t bestRow = 0;
+  const std::int16_t best = ChooseComputerSquare(g, bestCol, bestRow);
+  PlayChosen(g, w, best, bestCol, bestRow);
+}
+
+void ComputerPlaySquare(GameState& g, WindowServices& w, int square) {
+  w.SetBackColor(Control::Label2, Palette(14));
+  const bool plays = square >= 0 && square < 64;
+  const auto col = static_cast<std::int16_t>(plays ? square % 8 + 1 : 0);
+  const auto row = static_cast<std::int16_t>(plays ? square / 8 + 1 : 0);
+  PlayChosen(g, w, plays ? 1 : 0, col, row);
+}
+
 void ComputerMove(GameState& g, WindowServices& w, std::function<void()> then) {
+  ComputerMove(g, w, kFirstLevel, std::move(then));
+}
+
+void ComputerMove(GameState& g, WindowServices& w, int level, std::function<void()> then) {
   w.SetFontSize(Control::Label2, 12);
   w.SetCaption(Control::Label2, "Computer思考中");
+  if (level <= kFirstLevel) {
+    w.StartPause(kComputerPauseMs, [&g, &w, then = std::move(then)] {
+      ComputerPlay(g, w);
+      if (then) then();
+    });
+    return;
+  }
   w.StartPause(kComputerPauseMs, [&g, &w, then = std::move(then)] {
-    ComputerPlay(g, w);
+    ComputerPlaySquare(g, w, w.SearchAnswer());
     if (then) then();
   });
+  w.StartSearch(g, level, kComputerPauseMs - kSearchMarginMs);
 }

@@ -318,7 +318,9 @@ class Reader:
             for i in range(desktop.childCount):
                 app = desktop.getChildAtIndex(i)
                 if app is not None and app.name == application and app.childCount > 0:
-                    self.find_controls(app.getChildAtIndex(0))
+                    self.app = app
+                    self.frame = app.getChildAtIndex(0)
+                    self.find_controls(self.frame)
                     return
             time.sleep(0.1)
         raise Failure(f"{application} is not on the accessibility bus")
@@ -541,6 +543,90 @@ class Game:
         check(passes > 0, "the person was meant to pass in this game")
 
 
+# ---------------------------------------------------------------------------------------------
+# The 強さ window
+
+LEVELS = ["１　一手先を見て打つ（標準）", "２　二手先まで読む", "３　三手先まで読む", "４　五手先まで読む",
+          "５　七手先まで読む", "６　時間いっぱい読む（最強）"]
+
+
+def choose_strength(window, reader):
+    """F2 opens the 強さ window with the focus on the level played now; the arrows choose, and the
+    game window's name follows; Esc closes it and the focus goes back to the board."""
+    pyatspi = reader.pyatspi
+
+    def focus_after(keys, want):
+        reader.take_events()
+        window.keys(*keys)
+        deadline = time.time() + 3
+        focused = []
+        while time.time() < deadline:
+            reader.pump(0.05)
+            focused += [(role, name) for kind, role, name in reader.events if kind.startswith("focus")]
+            reader.events = []
+            if focused and want(focused[-1]):
+                return focused[-1]
+        raise Failure(f"after {keys} the screen reader heard the focus on {focused[-3:]}")
+
+    def frame_named(name):
+        deadline = time.time() + 3
+        while time.time() < deadline:
+            reader.pump(0.05)
+            if reader.frame.name == name:
+                return
+        raise Failure(f"the game window is named {reader.frame.name!r}, not {name!r}")
+
+    focus_after(["F2"], lambda f: f == ("radio button", LEVELS[0]))
+    dialogs = [reader.app.getChildAtIndex(i) for i in range(reader.app.childCount)]
+    dialogs = [d for d in dialogs if d is not None and d.name == "強さ"]
+    check(len(dialogs) == 1, "no window named 強さ")
+    dialog = dialogs[0]
+    check(dialog.getRoleName() == "dialog", f"the 強さ window's role is {dialog.getRoleName()!r}")
+
+    def controls(node):
+        found = []
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            found.append(child)
+            found += controls(child)
+        return found
+
+    def radios():
+        return [c for c in controls(dialog) if c.getRoleName() == "radio button"]
+
+    check([r.name for r in radios()] == LEVELS, f"the levels read {[r.name for r in radios()]}")
+    check([c.name for c in controls(dialog) if c.getRoleName() == "push button"] == ["閉じる"],
+          "the 強さ window has no 閉じる button")
+
+    def checked():
+        return [r.name for r in radios() if r.getState().contains(pyatspi.STATE_CHECKED)]
+
+    check(checked() == [LEVELS[0]], f"checked: {checked()}")
+    focus_after(["Down"], lambda f: f == ("radio button", LEVELS[1]))
+    check(checked() == [LEVELS[1]], f"after Down, checked: {checked()}")
+    frame_named("ザルキＧａｍｅ（強さ２）")
+    focus_after(["Up"], lambda f: f == ("radio button", LEVELS[0]))
+    check(checked() == [LEVELS[0]], f"after Up, checked: {checked()}")
+    frame_named("ザルキＧａｍｅ")
+    window.keys("Escape")
+    deadline = time.time() + 3
+    while dialog.getState().contains(pyatspi.STATE_SHOWING):
+        check(time.time() < deadline, "the 強さ window still shows after Esc")
+        reader.pump(0.05)
+    # With no window manager here, nothing hands the X focus back to the game window: done as a
+    # desktop would, the focus is back on the board's cell where it was.
+    reader.take_events()
+    run(["xdotool", "windowfocus", "--sync", window.wid])
+    deadline = time.time() + 3
+    focused = []
+    while time.time() < deadline and not (focused and focused[-1][0] == "table cell"):
+        reader.pump(0.05)
+        focused += [(role, name) for kind, role, name in reader.events if kind.startswith("focus")]
+        reader.events = []
+    check(focused and focused[-1][0] == "table cell", f"after Esc the focus went to {focused[-3:]}")
+    print("強さ: read, chosen with the arrows and closed with Esc", flush=True)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: atspi_e2e_test.py PROGRAM")
@@ -552,7 +638,9 @@ def main():
     runtime = tempfile.mkdtemp(prefix="zaruki-atspi-")  # readable by nobody else
     started = time.time()
     try:
-        os.environ.update({"XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"})
+        # A settings folder of its own: the choice made in the 強さ window is written there.
+        os.environ.update({"XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
+                           "XDG_CONFIG_HOME": os.path.join(runtime, "config")})
         for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "LANGUAGE", "AT_SPI_BUS_ADDRESS"):
             os.environ.pop(name, None)
         for name in [n for n in os.environ if n.startswith("LC_")]:
@@ -569,6 +657,7 @@ def main():
         reader.attach("zaruki")
 
         Game(window, reader).play()
+        choose_strength(window, reader)
 
         # Tab on to 終了 (past the board) and Return: the program ends at once, with status 0.
         window.keys("Tab")

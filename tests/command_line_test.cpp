@@ -124,9 +124,11 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
                                          "H ",
                                          "L ",
                                          "F1",
+                                         "F2",
                                          "Ctrl+Q",
                                          "-h, --help",
-                                         "-v, --version"};
+                                         "-v, --version",
+                                         "--level <n>"};
   const Case cases[] = {
       {{"--help"}, help},
       {{"-h"}, help},
@@ -161,6 +163,29 @@ TEST(CommandLine, WhatIsNotKnownIsOneLineAndAFailure) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Lines(run.err), 1) << run.err;
     EXPECT_EQ(run.err.rfind("zaruki: ", 0), 0u) << run.err;
+  }
+}
+
+// --level takes a level, 1 to 6: the window then opens (and runs until it is ended); anything
+// else is one line that names the option, and status 1, before any display is asked for.
+TEST(CommandLine, LevelGoodAndBad) {
+  for (const std::string level : {"1", "4", "6"}) {
+    SCOPED_TRACE(level);
+    const Outcome run = RunGame({"-platform", "offscreen", "--level", level}, std::chrono::milliseconds(1500));
+    EXPECT_EQ(run.status, -1) << "ended by itself: " << run.err;
+    EXPECT_EQ(run.err.find("zaruki:"), std::string::npos) << run.err;
+  }
+  const std::vector<std::vector<std::string>> bad = {{"--level", "0"},   {"--level", "7"}, {"--level", "x"},
+                                                     {"--level", "2.5"}, {"--level", ""},  {"--level=-1"},
+                                                     {"--level"},        {"--level", "６"}};
+  for (const auto& args : bad) {
+    SCOPED_TRACE(args.size() > 1 ? args[1] : args[0]);
+    const Outcome run = RunGame(args, std::chrono::seconds(10));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("zaruki: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("level"), std::string::npos) << run.err;
   }
 }
 

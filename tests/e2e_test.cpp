@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -533,7 +534,9 @@ class GameWindow : public ::testing::Test {
     env.push_back("DISPLAY=" + display_);
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
     if (scale_ != 1) env.push_back("QT_SCALE_FACTOR=" + std::to_string(scale_));
-    game_ = Spawn({ZARUKI_BINARY}, env, {}, false);
+    std::vector<std::string> argv{ZARUKI_BINARY};
+    argv.insert(argv.end(), args_.begin(), args_.end());
+    game_ = Spawn(argv, env, {}, false);
     ASSERT_GT(game_, 0);
     const RunResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "ザルキＧａｍｅ"});
     ASSERT_EQ(found.status, 0) << "no window captioned ザルキＧａｍｅ appeared";
@@ -662,6 +665,8 @@ class GameWindow : public ::testing::Test {
 
   // QT_SCALE_FACTOR of the game; set before SetUp.
   int scale_ = 1;
+  // The game's command line after its name; set before SetUp.
+  std::vector<std::string> args_;
   std::string display_;
   std::string runtimeDir_;
   std::string window_;
@@ -1327,3 +1332,228 @@ TEST_F(KeysWindow, ViewAidsHelpAndQuitFromTheKeyboard) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The top level, chosen on the command line: the engine thinks during the designed pause. The
+// mirror cannot know its moves; it is told each one as the screen shows it, and plays it through
+// the same steps, so that each move is checked legal and its turned discs are checked too.
+
+class GameWindowAtTheTopLevel : public GameWindow {
+ protected:
+  void SetUp() override {
+    args_ = {"--level", std::to_string(kTopLevel)};
+    GameWindow::SetUp();
+    if (HasFatalFailure()) return;
+    mirror_->form.SetLevel(kTopLevel);
+  }
+
+  // Polls the centres of the squares that are empty on the mirror's board, all in one picture,
+  // until one of them shows `colour`: that square and the time it was first seen, or nothing
+  // within 6 s.
+  std::optional<std::pair<std::pair<int, int>, Clock::time_point>> WhenANewDiscShows(Rgb colour) {
+    std::vector<std::pair<int, int>> squares;
+    std::vector<std::pair<int, int>> points;
+    for (int c = 1; c <= 8; ++c) {
+      for (int r = 1; r <= 8; ++r) {
+        if (mirror_->g().board[c][r] != EMPTY) continue;
+        squares.emplace_back(c, r);
+        points.emplace_back(Centre(c) * scale_, Centre(r) * scale_);
+      }
+    }
+    PixelReader reader(display_, std::stoul(window_));
+    const auto deadline = Clock::now() + 6s;
+    while (Clock::now() < deadline) {
+      if (const auto seen = reader.AtEach(points)) {
+        for (std::size_t i = 0; i < squares.size(); ++i) {
+          if (Near((*seen)[i], colour)) return std::pair{squares[i], Clock::now()};
+        }
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return std::nullopt;
+  }
+
+  // CPU time of the whole process so far, threads that have ended included, in clock ticks.
+  std::chrono::milliseconds ProcessCpu() const {
+    std::ifstream in("/proc/" + std::to_string(game_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command's name, which ends at the last ')': utime and stime are the
+    // 12th and 13th of them.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+      if (i >= 12) ticks += std::stol(field);
+    }
+    return std::chrono::milliseconds(ticks * 1000 / sysconf(_SC_CLK_TCK));
+  }
+
+  // CPU time of the game's threads that run now, from the scheduler's own account, finer than
+  // clock ticks.
+  std::chrono::nanoseconds GameCpu() const {
+    std::uint64_t total = 0;
+    const std::string tasks = "/proc/" + std::to_string(game_) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+      std::ifstream in(task.path() / "schedstat");
+      std::uint64_t running = 0;
+      if (in >> running) total += running;
+    }
+    return std::chrono::nanoseconds(total);
+  }
+};
+
+// A whole game at the top level with real presses: each computer move appears on the screen no
+// sooner than 2.0 s after the press and no later than 2.05 s plus the screen's own delay, which is
+// measured at each press as the time the person's own disc took to show; each is a legal move,
+// and the discs it turns are those the rules turn. While the game waits for the person, the
+// program uses no CPU.
+TEST_F(GameWindowAtTheTopLevel, WholeGameWithEveryMoveInsideThePause) {
+  Click(Control::kaisi);
+  ASSERT_TRUE(ShowsMirror());
+  int presses = 0;
+  int moves = 0;
+  int passes = 0;
+  int idleChecks = 0;
+  long shortest = 1000000;
+  long longest = 0;
+  long longestScreen = 0;
+  long longestOverScreen = -1000000;
+  while (mirror_->g().playing == 1) {
+    ASSERT_LT(++presses, 70) << "the game does not end";
+    const GameState& g = mirror_->g();
+    const auto pressed = Clock::now();
+    Clock::time_point personShown = pressed;
+    if (g.mustPass == 1) {
+      SCOPED_TRACE("pass at press " + std::to_string(presses));
+      Press(0, 0);
+    } else {
+      const auto squares = LegalInReadingOrder(g, SideToMove(g));
+      ASSERT_FALSE(squares.empty());
+      const auto [c, r] = squares.back();
+      const Rgb person = SideToMove(g) == BLACK ? kBlack : kWhite;
+      SCOPED_TRACE("press " + std::to_string(presses) + " at (" + std::to_string(c) + ", " + std::to_string(r) + ")");
+      Press(c, r);
+      const auto shown = WhenDiscShows(c, r, person);
+      ASSERT_TRUE(shown.has_value()) << "the person's disc did not appear";
+      personShown = *shown;
+    }
+    if (!mirror_->w.PausePending()) {
+      ASSERT_TRUE(ShowsMirror()) << "after press " << presses;
+      continue;
+    }
+    const std::int16_t computer = SideToMove(mirror_->g());
+    const auto legal = LegalInReadingOrder(mirror_->g(), computer);
+    if (legal.empty()) {
+      // The computer passes when its pause ends.
+      mirror_->w.searcher = [](const GameState&, int) { return -1; };
+    } else {
+      const auto landed = WhenANewDiscShows(computer == BLACK ? kBlack : kWhite);
+      ASSERT_TRUE(landed.has_value()) << "no move of the computer appeared after press " << presses;
+      const auto [square, when] = *landed;
+      EXPECT_NE(std::find(legal.begin(), legal.end(), square), legal.end())
+          << "the computer played (" << square.first << ", " << square.second << "), not a legal move";
+      const long waited = std::chrono::duration_cast<std::chrono::milliseconds>(when - pressed).count();
+      const long screen = std::chrono::duration_cast<std::chrono::milliseconds>(personShown - pressed).count();
+      EXPECT_GE(waited, 2000) << "from the press to the computer's move on the screen";
+      // The screen's delay is the person's own disc's; a few milliseconds more for the reading of
+      // the screen itself, which is done twice (a sanitized build paints more slowly still).
+#ifdef ZARUKI_SANITIZED
+      constexpr long kReadingMs = 100;
+#else
+      constexpr long kReadingMs = 20;
+#endif
+      EXPECT_LE(waited, 2050 + screen + kReadingMs)
+          << "from the press to the computer's move, with " << screen << " ms of screen delay";
+      shortest = std::min(shortest, waited);
+      longest = std::max(longest, waited);
+      longestScreen = std::max(longestScreen, screen);
+      longestOverScreen = std::max(longestOverScreen, waited - screen);
+      ++moves;
+      mirror_->w.searcher = [square = square](const GameState&, int) {
+        return (square.second - 1) * 8 + (square.first - 1);
+      };
+    }
+    if (legal.empty()) ++passes;
+    ASSERT_TRUE(mirror_->w.RunPause());
+    ASSERT_TRUE(ShowsMirror()) << "after the answer to press " << presses;
+    ASSERT_EQ(CheckInvariants(mirror_->g()), "");
+    // The person's turn: the search has ended with the pause, and the program sits idle.
+    if (mirror_->g().playing == 1 && idleChecks < 3 && moves % 8 == 1) {
+      ++idleChecks;
+      const auto before = GameCpu();
+      std::this_thread::sleep_for(1s);
+      const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(GameCpu() - before);
+      EXPECT_LT(used.count(), 50) << "CPU time in 1 s of waiting for the person";
+      std::cout << "[ idle     ] " << used.count() << " ms of CPU in 1 s of waiting for the person\n";
+    }
+  }
+  std::cout << "[ game     ] " << presses << " presses, " << moves << " computer moves, " << passes
+            << " computer passes\n"
+            << BoardText(mirror_->g());
+  std::cout << "[ pause    ] from the press to the computer's move on the screen: " << shortest << " to " << longest
+            << " ms; screen delay up to " << longestScreen << " ms; less the screen delay, up to " << longestOverScreen
+            << " ms\n";
+  EXPECT_GT(moves, 10);
+  EXPECT_GT(idleChecks, 0);
+  // The thinking itself used CPU, on threads that have ended since.
+  const auto thought = ProcessCpu();
+  std::cout << "[ cpu      ] " << thought.count() << " ms of CPU in the whole game\n";
+  EXPECT_GT(thought, std::chrono::seconds(1));
+  const View end = Seen(ShotNow());
+  EXPECT_TRUE(Near(end.status, kLightCyan, 0)) << Describe(end.status);
+}
+
+// 終了 while the top level thinks: its search is stopped and the program ends within 0.5 s.
+TEST_F(GameWindowAtTheTopLevel, QuitDuringTheThinkingEndsTheProgramAtOnce) {
+  const auto pressed = StartAndMove();
+  ASSERT_FALSE(HasFailure());
+  // Well into the search.
+  std::this_thread::sleep_until(pressed + 1000ms);
+  const auto [x, y] = SpotOf(Control::owari);
+  const auto clicked = Clock::now();
+  ClickAt(x, y);
+  const std::optional<int> status = WaitForExit(game_, 5s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked);
+  ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after 終了";
+  game_ = -1;
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+#ifdef ZARUKI_SANITIZED
+  constexpr int kLimitMs = 1500;
+#else
+  constexpr int kLimitMs = 500;
+#endif
+  EXPECT_LT(took.count(), kLimitMs) << "from the click on 終了 to the end of the process";
+  std::cout << "[ quit     ] " << took.count()
+            << " ms from the click on 終了 during the top level's thinking to the end of the process\n";
+}
+
+// 開始 while the top level thinks: a clean game, and no disc of the abandoned search ever lands.
+TEST_F(GameWindowAtTheTopLevel, StartDuringTheThinkingStartsACleanGame) {
+  const auto pressed = StartAndMove();
+  ASSERT_FALSE(HasFailure());
+  std::this_thread::sleep_until(pressed + 1000ms);
+  Click(Control::Option4);
+  Click(Control::kaisi);
+  ASSERT_LT(Clock::now() - pressed, 1800ms) << "開始 came too late to fall into the pause";
+  EXPECT_FALSE(mirror_->w.PausePending());
+  EXPECT_TRUE(Shows(OpeningView()));
+  // Well past the end of the abandoned pause nothing has landed.
+  std::this_thread::sleep_until(pressed + 2800ms);
+  EXPECT_TRUE(Shows(OpeningView(), 1s));
+
+  // The new game plays on at the top level: the computer's answer is a legal move.
+  const auto [c, r] = FirstLegal();
+  Press(c, r);
+  ASSERT_TRUE(mirror_->w.PausePending());
+  const std::int16_t computer = SideToMove(mirror_->g());
+  const auto legal = LegalInReadingOrder(mirror_->g(), computer);
+  const auto landed = WhenANewDiscShows(computer == BLACK ? kBlack : kWhite);
+  ASSERT_TRUE(landed.has_value());
+  EXPECT_NE(std::find(legal.begin(), legal.end(), landed->first), legal.end());
+  mirror_->w.searcher = [square = landed->first](const GameState&, int) {
+    return (square.second - 1) * 8 + (square.first - 1);
+  };
+  ASSERT_TRUE(mirror_->w.RunPause());
+  EXPECT_TRUE(ShowsMirror());
+}

@@ -1,5 +1,7 @@
 #include "tests/fake_window.h"
 
+#include "computer/computer.h"
+
 #include <sstream>
 #include <utility>
 
@@ -109,7 +111,39 @@ void FakeWindow::StartPause(int milliseconds, std::function<void()> then) {
 void FakeWindow::CancelPause() {
   if (pending_) ++pausesCancelled;
   pending_ = nullptr;
+  // The search belongs to the pause.
+  if (searching_) ++searchesStopped;
+  searching_ = false;
   Record("CancelPause");
+}
+
+void FakeWindow::StartSearch(const GameState& g, int level, int milliseconds) {
+  if (searching_) ++searchesStopped;
+  searching_ = true;
+  searched_ = g;
+  searchLevel = level;
+  searchMs = milliseconds;
+  ++searchesStarted;
+  Record("Search " + std::to_string(level) + " " + std::to_string(milliseconds));
+}
+
+int FakeWindow::SearchAnswer() {
+  if (!searching_) {
+    Record("SearchAnswer none");
+    return -1;
+  }
+  searching_ = false;
+  int square = -1;
+  if (searcher) {
+    square = searcher(searched_, searchLevel);
+  } else {
+    GameState copy = searched_;
+    std::int16_t col = 0;
+    std::int16_t row = 0;
+    if (ChooseComputerSquare(copy, col, row) != 0) square = (row - 1) * 8 + (col - 1);
+  }
+  Record("SearchAnswer " + std::to_string(square));
+  return square;
 }
 
 void FakeWindow::Beep() {

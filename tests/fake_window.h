@@ -52,12 +52,21 @@ class FakeWindow : public WindowServices {
   void Select(Control option) override;
   void StartPause(int milliseconds, std::function<void()> then) override;
   void CancelPause() override;
+  void StartSearch(const GameState& g, int level, int milliseconds) override;
+  int SearchAnswer() override;
   void Beep() override;
   void Quit() override;
 
   // Runs the pending pause out; false when none was pending.
   bool RunPause();
   bool PausePending() const { return static_cast<bool>(pending_); }
+  // A search is started and neither answered nor stopped.
+  bool SearchPending() const { return searching_; }
+
+  // What a search answers for the position it was given and its level: the designed computer's
+  // square unless a test says otherwise. It runs when the move is asked for, as a search that
+  // finished within the pause would have.
+  std::function<int(const GameState&, int level)> searcher;
 
   FakeControl& operator[](Control c) { return controls_[static_cast<std::size_t>(c)]; }
   // Log entries that begin with `prefix`.
@@ -73,12 +82,18 @@ class FakeWindow : public WindowServices {
   int pauseMs = 0;
   int pausesStarted = 0;
   int pausesCancelled = 0;
+  int searchesStarted = 0;
+  int searchesStopped = 0;
+  int searchLevel = 0;
+  int searchMs = 0;
 
  private:
   void Record(std::string entry) { log.push_back(std::move(entry)); }
   std::array<FakeControl, 11> controls_{};
   Rgb fill_{};
   std::function<void()> pending_;
+  bool searching_ = false;
+  GameState searched_{};
 };
 
 const char* ControlName(Control c);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "computer/computer.h"
 #include "record/moves.h"
 #include "rules/game_state.h"
 #include "tests/legal_moves.h"
@@ -53,9 +55,9 @@ class KeysTest : public ::testing::Test {
   }
   // The computer's pause is cut to a tenth of a second, or kept whole for a look at the window
   // while the computer thinks.
-  void Open(double pauseScale = 0.05) {
+  void Open(double pauseScale = 0.05, std::optional<int> level = std::nullopt) {
     window.reset();
-    window.emplace(pauseScale);
+    window.emplace(pauseScale, level);
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
@@ -487,6 +489,139 @@ TEST_F(KeysTest, F1OpensTheListOfKeysInJapanese) {
   EXPECT_EQ(w().findChildren<QDialog*>().size(), 1);
   // The game window underneath is as it was.
   EXPECT_EQ(Status().toStdString(), "");
+}
+
+// The 強さ window: the six levels as option buttons, the one the game plays at chosen and with the
+// focus, the arrows choosing, Esc and Enter closing; the caption follows, and the choice is kept.
+TEST_F(KeysTest, F2ChoosesTheStrengthFromTheKeyboardAndTheChoiceStays) {
+  EXPECT_EQ(w().windowTitle().toStdString(), "ザルキＧａｍｅ");
+  Key(Qt::Key_F2);
+  auto* strength = w().findChild<QDialog*>(QStringLiteral("StrengthWindow"));
+  ASSERT_NE(strength, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(strength));
+  EXPECT_EQ(strength->windowTitle().toStdString(), "強さ");
+  const QList<QRadioButton*> levels = strength->findChildren<QRadioButton*>();
+  ASSERT_EQ(levels.size(), 6);
+  for (int i = 0; i < 6; ++i) {
+    const QString text = levels[i]->text();
+    SCOPED_TRACE(text.toStdString());
+    // Each line starts with its level, in the caption's full-width digits, and is whole.
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(std::vector<const char*>{"１", "２", "３", "４", "５", "６"}[i])));
+    EXPECT_GT(text.size(), 3);
+    EXPECT_GE(levels[i]->width(), levels[i]->sizeHint().width());
+    const QFontMetrics metrics(levels[i]->font());
+    for (const QChar ch : text) EXPECT_TRUE(metrics.inFont(ch)) << QString(ch).toStdString();
+    EXPECT_EQ(levels[i]->isChecked(), i == 0);
+  }
+  EXPECT_EQ(strength->focusWidget(), levels[0]);
+
+  // Down three times: level 4 at once, in the caption and in the settings.
+  for (int i = 0; i < 3; ++i) QTest::keyClick(strength->focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(levels[3]->isChecked());
+  EXPECT_EQ(strength->focusWidget(), levels[3]);
+  EXPECT_EQ(form().Level(), 4);
+  EXPECT_EQ(w().windowTitle().toStdString(), "ザルキＧａｍｅ（強さ４）");
+  const QSettings settings(QStringLiteral("zaruki"), QStringLiteral("zaruki"));
+  EXPECT_EQ(settings.value(QStringLiteral("computer/level")).toInt(), 4);
+
+  // Esc closes it; F2 brings the same window back at the level now played, Up goes down a level
+  // and Enter closes it.
+  QTest::keyClick(strength->focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(strength->isVisible());
+  EXPECT_EQ(form().Level(), 4);
+  w().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  Key(Qt::Key_F2);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(strength));
+  EXPECT_EQ(w().findChildren<QDialog*>().size(), 1);
+  EXPECT_EQ(strength->focusWidget(), levels[3]);
+  QTest::keyClick(strength->focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(form().Level(), 3);
+  QTest::keyClick(strength->focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(strength->isVisible());
+  EXPECT_EQ(w().windowTitle().toStdString(), "ザルキＧａｍｅ（強さ３）");
+
+  // The next run plays at 3; one that chooses 1 again has the designed caption and keeps 1.
+  Open();
+  EXPECT_EQ(form().Level(), 3);
+  EXPECT_EQ(w().windowTitle().toStdString(), "ザルキＧａｍｅ（強さ３）");
+  Key(Qt::Key_F2);
+  strength = w().findChild<QDialog*>(QStringLiteral("StrengthWindow"));
+  ASSERT_NE(strength, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(strength));
+  QTest::mouseClick(strength->findChild<QRadioButton*>(QStringLiteral("level1")), Qt::LeftButton);
+  EXPECT_EQ(form().Level(), 1);
+  EXPECT_EQ(w().windowTitle().toStdString(), "ザルキＧａｍｅ");
+  Open();
+  EXPECT_EQ(form().Level(), 1);
+  // The game window underneath is as it was.
+  EXPECT_EQ(Status().toStdString(), "");
+}
+
+TEST_F(KeysTest, TheStrengthIsChosenWithTheMouseAndALevelGivenForTheRunIsNotKept) {
+  // A level given when the window opens (--level) is played but not written down.
+  Open(0.05, 5);
+  EXPECT_EQ(form().Level(), 5);
+  EXPECT_EQ(w().windowTitle().toStdString(), "ザルキＧａｍｅ（強さ５）");
+  EXPECT_FALSE(
+      QSettings(QStringLiteral("zaruki"), QStringLiteral("zaruki")).contains(QStringLiteral("computer/level")));
+  Key(Qt::Key_F2);
+  auto* strength = w().findChild<QDialog*>(QStringLiteral("StrengthWindow"));
+  ASSERT_NE(strength, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(strength));
+  EXPECT_TRUE(strength->findChild<QRadioButton*>(QStringLiteral("level5"))->isChecked());
+  QTest::mouseClick(strength->findChild<QRadioButton*>(QStringLiteral("level6")), Qt::LeftButton);
+  EXPECT_EQ(form().Level(), 6);
+  EXPECT_EQ(w().windowTitle().toStdString(), "ザルキＧａｍｅ（強さ６）");
+  Open();
+  EXPECT_EQ(form().Level(), 6);
+  // A level in the settings that is not one is level 1.
+  QSettings(QStringLiteral("zaruki"), QStringLiteral("zaruki")).setValue(QStringLiteral("computer/level"), 9);
+  Open();
+  EXPECT_EQ(form().Level(), 1);
+  EXPECT_EQ(w().windowTitle().toStdString(), "ザルキＧａｍｅ");
+}
+
+// The top level in the real window: the search runs while the notice shows and only then, its
+// move lands when the pause ends, and the window answers all the while.
+TEST_F(KeysTest, TheTopLevelThinksDuringThePauseOnly) {
+  Open(0.25, kTopLevel);
+  Start();
+  EXPECT_FALSE(w().search().Busy());
+  PlayFirstSquare();
+  ASSERT_TRUE(form().ComputerThinking());
+  EXPECT_TRUE(w().search().Busy());
+  EXPECT_EQ(Status().toStdString(), "Computer思考中");
+  // The window goes on answering its keys while the computer thinks.
+  Key(Qt::Key_H);
+  EXPECT_TRUE(w().viewAids().hints());
+  const int discs = g().discCount[BLACK] + g().discCount[WHITE];
+  WaitForAnswer();
+  EXPECT_FALSE(w().search().Busy());
+  EXPECT_EQ(g().discCount[BLACK] + g().discCount[WHITE], discs + 1);
+  EXPECT_GT(w().search().LastNodes(), 0u);
+  // The computer's disc is on one of the squares it could play after the person's move.
+  ASSERT_TRUE(form().LastMove());
+  const auto legal = LegalSquares(afterPress_, Opposite(afterPress_.moveColor));
+  EXPECT_NE(std::find(legal.begin(), legal.end(), std::pair{int{form().LastMove()->col}, int{form().LastMove()->row}}),
+            legal.end());
+}
+
+TEST_F(KeysTest, CtrlQDuringTheTopLevelsThinkingStopsTheSearch) {
+  Open(1.0, kTopLevel);
+  Start();
+  PlayFirstSquare();
+  ASSERT_TRUE(w().search().Busy());
+  QTimer::singleShot(200, &*window, [this] { Key(Qt::Key_Q, Qt::ControlModifier); });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  giveUp.start(3000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_FALSE(w().search().Busy()) << "the search ended with the program";
+  const std::string transcript = form().Transcript();
+  QTest::qWait(2500);
+  EXPECT_EQ(form().Transcript(), transcript) << "the abandoned search's move never lands";
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ struct Profile {
   int kaisiWhenIdle;  // out of 100, before anything else, while no game is in progress
   bool gamesEnd;      // games last long enough to reach their end
   int pictureEvery;   // events between two comparisons of the picture with the board
+  int level = 1;      // the computer's strength: above 1 it searches on its thread during each pause
 };
 
 void PrintTo(const Profile& p, std::ostream* out) { *out << p.name; }
@@ -93,7 +94,7 @@ class PressCounter final : public QObject {
 
 // One run of the program: the window, shown, and what the user did to its buttons.
 struct Session {
-  Session() {
+  explicit Session(int level) : window(kPauseScale, level) {
     window.show();
     window.installEventFilter(&counter);
     for (Control c : {Control::Option1, Control::Option2, Control::Option3, Control::Option4}) {
@@ -114,7 +115,7 @@ struct Session {
   int Cell() const { return window.form().State().cellSize; }
   QString Status() const { return qobject_cast<QLabel*>(window.control(Control::Label2))->text(); }
 
-  QtWindow window{kPauseScale};
+  QtWindow window;
   PressCounter counter;
   int optionClicks = 0;
   int kaisiClicks = 0;
@@ -206,7 +207,7 @@ void ClickOwari(Session& s, unsigned seed, int i) {
 void RunSequence(const Profile& p, unsigned seed, Tally& t) {
   std::mt19937 rng(seed);
   auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-  auto session = std::make_unique<Session>();
+  auto session = std::make_unique<Session>(p.level);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&session->window));
   const std::string opening = OpeningText();
   const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton, Qt::BackButton};
@@ -335,7 +336,7 @@ void RunSequence(const Profile& p, unsigned seed, Tally& t) {
       ++t.quits;
       // The player starts the program again.
       session.reset();
-      session = std::make_unique<Session>();
+      session = std::make_unique<Session>(p.level);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&session->window));
       continue;
     }
@@ -454,13 +455,18 @@ TEST_P(QtRandomEvents, KeepTheGameWholeAndPlayable) {
 }
 
 // Mostly playing on, so that games end; and a restless player who keeps starting again,
-// changing the choices and quitting, often while the computer thinks.
-INSTANTIATE_TEST_SUITE_P(Profiles, QtRandomEvents,
-                         ::testing::Values(Profile{"playing on", 4, 900, 500, 40, 20, 375, 4, 60, 1, 20, true, 12},
-                                           Profile{"restless", 3, 400, 280, 120, 40, 250, 110, 180, 20, 50, false, 8}),
-                         [](const ::testing::TestParamInfo<Profile>& param) {
-                           return std::string(param.param.gamesEnd ? "PlayingOn" : "Restless");
-                         });
+// changing the choices and quitting, often while the computer thinks: at level 1, and with the
+// top level's search started and stopped by all of it.
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, QtRandomEvents,
+    ::testing::Values(Profile{"playing on", 4, 900, 500, 40, 20, 375, 4, 60, 1, 20, true, 12},
+                      Profile{"restless", 3, 400, 280, 120, 40, 250, 110, 180, 20, 50, false, 8},
+                      Profile{"playing on at the top level", 2, 900, 500, 40, 20, 375, 4, 60, 1, 20, true, 12, 6},
+                      Profile{"restless at the top level", 2, 400, 280, 120, 40, 250, 110, 180, 20, 50, false, 8, 6}),
+    [](const ::testing::TestParamInfo<Profile>& param) {
+      return std::string(param.param.gamesEnd ? "PlayingOn" : "Restless") +
+             (param.param.level == 1 ? "" : "AtLevel" + std::to_string(param.param.level));
+    });
 
 }  // namespace
 

@@ -95,6 +95,8 @@ class CountingWindow : public WindowServices {
   void Select(Control) override { ++calls; }
   void StartPause(int, std::function<void()>) override { ++calls; }
   void CancelPause() override { ++calls; }
+  void StartSearch(const GameState&, int, int) override { ++calls; }
+  int SearchAnswer() override { return ++calls, -1; }
   void Beep() override { ++calls; }
   void Quit() override { ++calls; }
 };

@@ -6,7 +6,7 @@
 #include "window/geometry.h"
 
 void Form1::Load() {
-  w_.SetWindowCaption("ザルキＧａｍｅ");
+  w_.SetWindowCaption(WindowCaptionFor(level_));
   g_.boardSize = 8;
   g_.playing = 0;
   g_.firstIsComputer = 0;
@@ -103,7 +103,7 @@ void Form1::StartGame() {
   BeginGame();
   if (g_.firstIsComputer == 1) {
     thinking_ = true;
-    ComputerMove(g_, w_, [this] {
+    ComputerMove(g_, w_, level_, [this] {
       thinking_ = false;
       ComputerPlayed();
       ShowScore();
@@ -202,7 +202,7 @@ void Form1::PressMove(float x, float y) {
 
 void Form1::ComputerAnswers() {
   thinking_ = true;
-  ComputerMove(g_, w_, [this] {
+  ComputerMove(g_, w_, level_, [this] {
     thinking_ = false;
     ComputerPlayed();
     ShowScore();
@@ -275,6 +275,12 @@ void Form1::ShowTurn() {
   ShowScore();
   w_.SetBackColor(Control::Label2, kYellow);
   w_.SetCaption(Control::Label2, "");
+}
+
+void Form1::SetLevel(int level) {
+  if (level < kFirstLevel || level > kTopLevel || level == level_) return;
+  level_ = level;
+  w_.SetWindowCaption(WindowCaptionFor(level_));
 }
 
 std::string Form1::Transcript() const { return WriteTranscript(history_.Moves()); }

@@ -46,6 +46,11 @@ class Form1 {
   // game then goes on from there. A transcript that cannot be replayed changes nothing but the
   // status line, which says so; false then.
   bool Replay(const std::string& text);
+  // The computer's strength, kFirstLevel (the designed computer) to kTopLevel. A new level
+  // holds from the computer's next move on; a move it is already thinking about keeps the level
+  // it began with. The window's caption names any level but the first. Out of range: ignored.
+  void SetLevel(int level);
+  int Level() const { return level_; }
   // The squares where the player to move may play; none while the computer thinks or no game
   // is in progress.
   std::vector<Move> PlayableSquares() const;
@@ -71,5 +76,6 @@ class Form1 {
   GameState g_;
   bool computerPlays_ = true;
   bool thinking_ = false;
+  int level_ = 1;
   History history_;
 };

@@ -29,6 +29,8 @@ class NullWindow final : public WindowServices {
   // No pause ever ends here: nothing waits on the computer's answer.
   void StartPause(int, std::function<void()>) override {}
   void CancelPause() override {}
+  void StartSearch(const GameState&, int, int) override {}
+  int SearchAnswer() override { return -1; }
   void Beep() override {}
   void Quit() override {}
 };

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "rules/game_state.h"
+
 // The window's controls, in tab order.
 enum class Control { Label1, Label2, Frame1, Option1, Option2, Frame2, Option3, Option4, kaisi, owari, te };
 
@@ -67,6 +69,16 @@ class WindowServices {
   // CancelPause comes first. Only one pause is pending at a time.
   virtual void StartPause(int milliseconds, std::function<void()> then) = 0;
   virtual void CancelPause() = 0;
+
+  // Beyond the designed window: the stronger levels think during the pending pause. Starts the
+  // search for the move of `level` (2 and up) in a copy of `g`, on a thread of its own, to be
+  // done within `milliseconds`. The search belongs to the pause: CancelPause stops it at once and
+  // drops its move, and a new pause or search stops any earlier one.
+  virtual void StartSearch(const GameState& g, int level, int milliseconds) = 0;
+  // The move the search found, taken when the pause runs out: 0 to 63 ((row - 1) * 8 + col - 1),
+  // or -1 when the side to move has none. A search still at work is stopped first.
+  virtual int SearchAnswer() = 0;
+
   virtual void Beep() = 0;
   // Ends the process with exit status 0; nothing is asked or saved.
   virtual void Quit() = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "computer/computer.h"
 #include "window/qt/key_list.h"
 
 namespace {
@@ -48,8 +49,16 @@ CommandLine ReadCommandLine(int argc, char** argv) {
                                 QStringLiteral("Show this help with the keys, and end."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Show the version, and end."));
+  const QCommandLineOption level(
+      QStringLiteral("level"),
+      QStringLiteral("Play against the computer at strength <n>, %1 (the game's own computer) to %2 (the strongest), "
+                     "for this run; F2 in the window chooses one that stays.")
+          .arg(kFirstLevel)
+          .arg(kTopLevel),
+      QStringLiteral("n"));
   parser.addOption(help);
   parser.addOption(version);
+  parser.addOption(level);
   for (const char* name : kQtOptionsWithValue) {
     QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
     option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -80,6 +89,18 @@ CommandLine ReadCommandLine(int argc, char** argv) {
   } else if (parser.isSet(version)) {
     Print(stdout, program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
     result.exitStatus = 0;
+  }
+  if (!result.exitStatus && parser.isSet(level)) {
+    const QString text = parser.value(level);
+    bool number = false;
+    const int n = text.toInt(&number);
+    if (!number || n < kFirstLevel || n > kTopLevel) {
+      return fail(QStringLiteral("--level takes a strength from %1 to %2, not '%3'.")
+                      .arg(kFirstLevel)
+                      .arg(kTopLevel)
+                      .arg(text));
+    }
+    result.level = n;
   }
   result.placeGiven = parser.isSet(QStringLiteral("platform")) || parser.isSet(QStringLiteral("display"));
   return result;

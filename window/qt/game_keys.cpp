@@ -7,6 +7,7 @@
 
 #include "window/form.h"
 #include "window/qt/help_window.h"
+#include "window/qt/strength_window.h"
 #include "window/qt/view_aids.h"
 #include "window/services.h"
 
@@ -38,6 +39,7 @@ GameKeys::GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices&
   if (!quit.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) quit.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Bind(window, quit, false, [this] { form_.Click(Control::owari); });
   Bind(window, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
+  Bind(window, Keys{QKeySequence(Qt::Key_F2)}, false, [this] { ShowStrength(); });
 }
 
 void GameKeys::Copy() {
@@ -58,4 +60,12 @@ void GameKeys::ShowHelp() {
   help_->show();
   help_->raise();
   help_->activateWindow();
+}
+
+void GameKeys::ShowStrength() {
+  if (!strength_) strength_ = new StrengthWindow(&window_, form_);
+  strength_->show();
+  strength_->raise();
+  strength_->activateWindow();
+  strength_->ShowCurrent();
 }

@@ -1,12 +1,13 @@
-// The keys of the game window besides the mouse: 待った, the transcript, the view aids, quitting
-// and the help. Each is a shortcut of the whole window, so it works wherever the focus is in it,
-// and each only asks Form1 or the view aids to act.
+// The keys of the game window besides the mouse: 待った, the transcript, the view aids, quitting,
+// the help and the computer's strength. Each is a shortcut of the whole window, so it works wherever the focus is in
+// it, and each only asks Form1 or the view aids to act.
 #pragma once
 
 #include <QObject>
 
 class Form1;
 class HelpWindow;
+class StrengthWindow;
 class QWidget;
 class ViewAids;
 class WindowServices;
@@ -20,9 +21,11 @@ class GameKeys final : public QObject {
   void Copy();
   void Paste();
   void ShowHelp();
+  void ShowStrength();
 
   QWidget& window_;
   Form1& form_;
   WindowServices& services_;
   HelpWindow* help_ = nullptr;
+  StrengthWindow* strength_ = nullptr;
 };

@@ -18,5 +18,6 @@ inline constexpr KeyHelp kKeyList[] = {
     {"H", "打てる場所を表示／非表示", "show or hide the squares where you may play"},
     {"L", "最後の手を表示／非表示", "show or hide the last move"},
     {"F1", "キー操作の一覧", "this list of keys"},
+    {"F2", "強さを選ぶ", "choose how strongly the computer plays (levels 1 to 6)"},
     {"Ctrl+Q", "終了", "quit"},
 };

@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
   qInstallMessageHandler(usual);
   QGuiApplication::setDesktopFileName(QStringLiteral("zaruki"));
   RegisterFontSubstitutes();
-  QtWindow window;
+  QtWindow window(1.0, commandLine.level);
   window.show();
   return QApplication::exec();
 }

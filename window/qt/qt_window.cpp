@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyleOption>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "window/qt/board_view.h"
 #include "window/qt/game_keys.h"
 #include "window/qt/keyboard_access.h"
+#include "window/qt/strength_window.h"
 #include "window/qt/view_aids.h"
 
 namespace {
@@ -190,7 +192,7 @@ void RegisterFontSubstitutes() {
                     QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL PGothic"), QStringLiteral("TakaoPGothic")});
 }
 
-QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
+QtWindow::QtWindow(double pauseScale, std::optional<int> level) : pauseScale_(pauseScale) {
   setObjectName(QStringLiteral("Form1"));
   const QScreen* screen = QGuiApplication::primaryScreen();
   const Twips px = ScreenTwips();
@@ -224,9 +226,13 @@ QtWindow::QtWindow(double pauseScale) : pauseScale_(pauseScale) {
   aids_ = new ViewAids(*this, form_);
   new GameKeys(*this, form_, *aids_, *this);
 
+  form_.SetLevel(level.value_or(SavedLevel()));
   form_.Load();
   board_ = AddKeyboardAccess(*this);
 }
+
+// The search thread is stopped before the window it answers goes.
+QtWindow::~QtWindow() { search_.Stop(); }
 
 void QtWindow::CreateControls() {
   const Twips px = ScreenTwips();
@@ -417,7 +423,15 @@ void QtWindow::StartPause(int milliseconds, std::function<void()> then) {
 void QtWindow::CancelPause() {
   pause_.stop();
   afterPause_ = nullptr;
+  search_.Stop();
 }
+
+void QtWindow::StartSearch(const GameState& g, int level, int milliseconds) {
+  const auto thinking = std::chrono::microseconds(std::lround(milliseconds * pauseScale_ * 1000.0));
+  search_.Start(g, level, SearchThread::Clock::now() + thinking);
+}
+
+int QtWindow::SearchAnswer() { return search_.Answer(); }
 
 void QtWindow::Beep() { QApplication::beep(); }
 

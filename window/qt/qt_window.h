@@ -7,7 +7,9 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
+#include "computer/search_thread.h"
 #include "window/form.h"
 #include "window/services.h"
 
@@ -21,8 +23,10 @@ void RegisterFontSubstitutes();
 class QtWindow final : public QWidget, public WindowServices {
  public:
   // Lays out the controls for the screen's logical DPI and runs Form1's Load. `pauseScale`
-  // shortens the computer's pause, for tests of the real window.
-  explicit QtWindow(double pauseScale = 1.0);
+  // shortens the computer's pause, for tests of the real window. The computer plays at `level`
+  // when one is given (for this run only), else at the level the player chose last.
+  explicit QtWindow(double pauseScale = 1.0, std::optional<int> level = std::nullopt);
+  ~QtWindow() override;
 
   Form1& form() { return form_; }
   const Form1& form() const { return form_; }
@@ -32,6 +36,8 @@ class QtWindow final : public QWidget, public WindowServices {
   // Beyond the designed window: the view aids drawn over the kept picture, and the picture itself.
   ViewAids& viewAids() const { return *aids_; }
   const QPixmap& picture() const { return surface_; }
+  // The stronger levels' search, which runs only while the computer thinks.
+  const SearchThread& search() const { return search_; }
   // The board's focus stop for the keyboard and screen readers.
   BoardView* board() const { return board_; }
 
@@ -55,6 +61,8 @@ class QtWindow final : public QWidget, public WindowServices {
   void Select(Control option) override;
   void StartPause(int milliseconds, std::function<void()> then) override;
   void CancelPause() override;
+  void StartSearch(const GameState& g, int level, int milliseconds) override;
+  int SearchAnswer() override;
   void Beep() override;
   void Quit() override;
 
@@ -77,6 +85,7 @@ class QtWindow final : public QWidget, public WindowServices {
   QTimer pause_;
   std::function<void()> afterPause_;
   double pauseScale_;
+  SearchThread search_;
   Form1 form_{*this};
   ViewAids* aids_ = nullptr;
   BoardView* board_ = nullptr;

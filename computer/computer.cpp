@@ -102,6 +102,19 @@ void PlayChosen(GameState& g, WindowServices& w, std::int16_t best, std::int16_t
   w.SetFontSize(Control::Label2, 16);
 }
 
+// A disc of the side to move on (col, row) turns at least one disc. The board is as it was on
+// return.
+bool Turns(GameState& g, std::int16_t col, std::int16_t row) {
+  if (g.board[col][row] != EMPTY) return false;
+  g.flipCount = 0;
+  g.moveColor = Opposite(g.moveColor);
+  g.board[col][row] = g.moveColor;
+  ForEachDirection(g, [&] { CountRay(g, col, row, g.dirX, g.dirY); });
+  g.moveColor = Opposite(g.moveColor);
+  g.board[col][row] = EMPTY;
+  return g.flipCount != 0;
+}
+
 // Full-width digits, as the caption's other letters are.
 std::string FullWidthDigit(int digit) {
   static const char* const kDigits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
@@ -126,10 +139,21 @@ void ComputerPlay(GameState& g, WindowServices& w) {
 
 void ComputerPlaySquare(GameState& g, WindowServices& w, int square) {
   w.SetBackColor(Control::Label2, Palette(14));
-  const bool plays = square >= 0 && square < 64;
-  const auto col = static_cast<std::int16_t>(plays ? square % 8 + 1 : 0);
-  const auto row = static_cast<std::int16_t>(plays ? square / 8 + 1 : 0);
-  PlayChosen(g, w, plays ? 1 : 0, col, row);
+  // The designed choice first, which also tells whether there is a move at all: an answer that
+  // is no move here (a search that was cut off, say) is replaced by it, so that the computer never
+  // passes while it can move, nor plays where no disc turns.
+  std::int16_t bestCol = 0;
+  std::int16_t bestRow = 0;
+  const std::int16_t best = ChooseComputerSquare(g, bestCol, bestRow);
+  if (best != 0 && square >= 0 && square < 64) {
+    const auto col = static_cast<std::int16_t>(square % 8 + 1);
+    const auto row = static_cast<std::int16_t>(square / 8 + 1);
+    if (Turns(g, col, row)) {
+      bestCol = col;
+      bestRow = row;
+    }
+  }
+  PlayChosen(g, w, best, bestCol, bestRow);
 }
 
 void ComputerMove(GameState& g, WindowServices& w, std::function<void()> then) {

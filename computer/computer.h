@@ -36,7 +36,8 @@ std::int16_t ChooseComputerSquare(GameState& g, std::int16_t& bestCol, std::int1
 void ComputerPlay(GameState& g, WindowServices& w);
 
 // The same turn with the square a search chose: 0 to 63 ((row - 1) * 8 + col - 1), or -1 for a
-// pass. The announcement, the pass notice and the turning of the discs are those above.
+// pass. The announcement, the pass notice and the turning of the discs are those above. An answer
+// that is not a move here gives way to the designed computer's square.
 void ComputerPlaySquare(GameState& g, WindowServices& w, int square);
 
 // Shows the thinking notice and starts the pause; when the pause runs out the computer plays

@@ -144,6 +144,29 @@ TEST(Levels, ASearchedPassIsTheDesignedPass) {
   EXPECT_EQ(g.moveColor, WHITE);
 }
 
+TEST(Levels, AnAnswerThatIsNoMoveGivesWayToTheDesignedSquare) {
+  // The opening, white to move: a pass, an occupied square, a square that turns nothing and a
+  // number off the board are no moves; the designed computer's square is played instead.
+  for (int answer : {-1, 27, 0, 64}) {
+    GameState g = StateFrom(kOpening, BLACK);
+    const int designed = DesignedSquare(g);
+    ASSERT_GE(designed, 0);
+    FakeWindow w;
+    ComputerPlaySquare(g, w, answer);
+    EXPECT_EQ(g.board[designed % 8 + 1][designed / 8 + 1], WHITE) << "answer " << answer;
+    EXPECT_EQ(g.discCount[WHITE], 4) << "answer " << answer;
+    EXPECT_EQ(CheckInvariants(g), "");
+  }
+  // A legal answer other than the designed one is played as it is: e6, where the designed
+  // computer, scanning column by column, would take the first of the four equal squares.
+  GameState g = StateFrom(kOpening, BLACK);
+  FakeWindow w;
+  const int e6 = 5 * 8 + 4;
+  ASSERT_NE(DesignedSquare(g), e6);
+  ComputerPlaySquare(g, w, e6);
+  EXPECT_EQ(g.board[5][6], WHITE);
+}
+
 TEST(Levels, TheEnginesMovesLandWhereItChose) {
   // The real engine at level 3 against the person's first legal squares: each move it chose is
   // the disc that appears, and a legal one.

@@ -57,15 +57,15 @@ void BM_Perft11(benchmark::State& state) {
 }
 BENCHMARK(BM_Perft11)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
-// The middle-game search, 8 plies deep from positions with 40 empty squares.
+// The middle-game search, 8 plies deep from positions with 40 empty squares. One table serves
+// them all, as one serves the top level's whole thinking time in a game: a new one for each short
+// search would mostly measure the system handing over its pages.
 void BM_MidgameSearch(benchmark::State& state) {
   const std::vector<Position> positions = GamePositions(40, 20, 40);
   std::uint64_t nodes = 0;
   for (auto _ : state) {
-    for (const Position& p : positions) {
-      engine::Search search(20);
-      nodes += search.Think(p, 8, Clock::time_point::max(), nullptr).nodes;
-    }
+    engine::Search search(20);
+    for (const Position& p : positions) nodes += search.Think(p, 8, Clock::time_point::max(), nullptr).nodes;
   }
   state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
   state.counters["positions"] = static_cast<double>(positions.size());
@@ -80,7 +80,7 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Exact solves, each position once with a fresh table; the counters give the median and the
+// Exact solves, each position once with a fresh table of the top level's size; the counters give the median and the
 // slowest solve in processor seconds, and the solver's speed in positions a second.
 void BM_Solve(benchmark::State& state) {
   const int empty = static_cast<int>(state.range(0));
@@ -90,7 +90,7 @@ void BM_Solve(benchmark::State& state) {
   std::uint64_t nodes = 0;
   for (auto _ : state) {
     for (const Position& p : positions) {
-      engine::Search search(22);
+      engine::Search search(20);  // the top level's table
       const double start = ThreadSeconds();
       nodes += search.Solve(p, Clock::time_point::max(), nullptr).nodes;
       seconds.push_back(ThreadSeconds() - start);

@@ -1,8 +1,11 @@
 #include "computer/computer.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "record/moves.h"
 #include "rules/rules.h"
 #include "window/geometry.h"
 
@@ -102,19 +105,6 @@ void PlayChosen(GameState& g, WindowServices& w, std::int16_t best, std::int16_t
   w.SetFontSize(Control::Label2, 16);
 }
 
-// A disc of the side to move on (col, row) turns at least one disc. The board is as it was on
-// return.
-bool Turns(GameState& g, std::int16_t col, std::int16_t row) {
-  if (g.board[col][row] != EMPTY) return false;
-  g.flipCount = 0;
-  g.moveColor = Opposite(g.moveColor);
-  g.board[col][row] = g.moveColor;
-  ForEachDirection(g, [&] { CountRay(g, col, row, g.dirX, g.dirY); });
-  g.moveColor = Opposite(g.moveColor);
-  g.board[col][row] = EMPTY;
-  return g.flipCount != 0;
-}
-
 // Full-width digits, as the caption's other letters are.
 std::string FullWidthDigit(int digit) {
   static const char* const kDigits[] = {"０", "１", "２", "３", "４", "５", "６", "７", "８", "９"};
@@ -148,7 +138,8 @@ void ComputerPlaySquare(GameState& g, WindowServices& w, int square) {
   if (best != 0 && square >= 0 && square < 64) {
     const auto col = static_cast<std::int16_t>(square % 8 + 1);
     const auto row = static_cast<std::int16_t>(square / 8 + 1);
-    if (Turns(g, col, row)) {
+    const std::vector<Move> legal = LegalMoves(g, Opposite(g.moveColor));
+    if (std::any_of(legal.begin(), legal.end(), [&](const Move& m) { return m.col == col && m.row == row; })) {
       bestCol = col;
       bestRow = row;
     }

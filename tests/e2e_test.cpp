@@ -460,6 +460,29 @@ class GameWindow : public ::testing::Test {
     mirror_.emplace();
   }
 
+  // Clicks 終了 and expects the program to end with status 0 at once: well inside the computer's
+  // two-second pause (a sanitized build spends a few hundred milliseconds more on its checks at
+  // exit). `when` completes the printed figure's description.
+  void QuitAndExpectTheEndAtOnce(const std::string& when) {
+    const auto [x, y] = SpotOf(Control::owari);
+    const auto clicked = Clock::now();
+    ClickAt(x, y);
+    const std::optional<int> status = WaitForExit(game_, 5s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked);
+    ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after 終了";
+    game_ = -1;
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+#ifdef ZARUKI_SANITIZED
+    constexpr int kLimitMs = 1500;
+#else
+    constexpr int kLimitMs = 500;
+#endif
+    EXPECT_LT(took.count(), kLimitMs) << "from the click on 終了 to the end of the process";
+    std::cout << "[ quit     ] " << took.count() << " ms from the click on 終了" << when
+              << " to the end of the process\n";
+  }
+
   void TearDown() override {
     Stop(game_);
     Stop(manager_);
@@ -906,24 +929,7 @@ TEST_F(GameWindow, StartDuringTheComputersOpeningPauseStartsACleanGame) {
 TEST_F(GameWindow, QuitDuringThePauseEndsTheProgramAtOnce) {
   StartAndMove();
   ASSERT_FALSE(HasFailure());
-  const auto [x, y] = SpotOf(Control::owari);
-  const auto clicked = Clock::now();
-  ClickAt(x, y);
-  const std::optional<int> status = WaitForExit(game_, 5s);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked);
-  ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after 終了";
-  game_ = -1;
-  EXPECT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  // At once means well inside the computer's two-second pause; a sanitized build spends a
-  // few hundred milliseconds more on its checks at exit.
-#ifdef ZARUKI_SANITIZED
-  constexpr int kLimitMs = 1500;
-#else
-  constexpr int kLimitMs = 500;
-#endif
-  EXPECT_LT(took.count(), kLimitMs) << "from the click on 終了 to the end of the process";
-  std::cout << "[ quit     ] " << took.count() << " ms from the click on 終了 to the end of the process\n";
+  QuitAndExpectTheEndAtOnce("");
 }
 
 // With "Player2" chosen for the second player, two people take turns at the window: every
@@ -1509,23 +1515,7 @@ TEST_F(GameWindowAtTheTopLevel, QuitDuringTheThinkingEndsTheProgramAtOnce) {
   ASSERT_FALSE(HasFailure());
   // Well into the search.
   std::this_thread::sleep_until(pressed + 1000ms);
-  const auto [x, y] = SpotOf(Control::owari);
-  const auto clicked = Clock::now();
-  ClickAt(x, y);
-  const std::optional<int> status = WaitForExit(game_, 5s);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked);
-  ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after 終了";
-  game_ = -1;
-  EXPECT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-#ifdef ZARUKI_SANITIZED
-  constexpr int kLimitMs = 1500;
-#else
-  constexpr int kLimitMs = 500;
-#endif
-  EXPECT_LT(took.count(), kLimitMs) << "from the click on 終了 to the end of the process";
-  std::cout << "[ quit     ] " << took.count()
-            << " ms from the click on 終了 during the top level's thinking to the end of the process\n";
+  QuitAndExpectTheEndAtOnce(" during the top level's thinking");
 }
 
 // 開始 while the top level thinks: a clean game, and no disc of the abandoned search ever lands.

@@ -21,7 +21,6 @@ void SearchThread::Start(const GameState& g, int level, Clock::time_point deadli
       const std::lock_guard<std::mutex> lock(mutex_);
       answered_ = generation;
       square_ = choice.square;
-      depth_ = choice.depth;
       nodes_ = choice.nodes;
     }
     busy_ = false;
@@ -35,7 +34,6 @@ int SearchThread::Answer() {
   Join();
   const std::lock_guard<std::mutex> lock(mutex_);
   if (answered_ != generation_) return engine::kPass;
-  lastDepth_ = depth_;
   lastNodes_ = nodes_;
   return square_;
 }

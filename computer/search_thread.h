@@ -32,9 +32,7 @@ class SearchThread {
   void Stop();
   // A search thread is at work.
   bool Busy() const { return busy_.load(); }
-  // The plies (or empty squares solved) and positions of the last search answered, for the
-  // benchmarks and the tests.
-  int LastDepth() const { return lastDepth_; }
+  // The positions the last search answered looked at, for the tests.
   std::uint64_t LastNodes() const { return lastNodes_; }
 
  private:
@@ -48,8 +46,6 @@ class SearchThread {
   std::mutex mutex_;
   std::uint64_t answered_ = 0;  // the generation whose move is in square_
   int square_ = -1;
-  int depth_ = 0;
   std::uint64_t nodes_ = 0;
-  int lastDepth_ = 0;
   std::uint64_t lastNodes_ = 0;
 };

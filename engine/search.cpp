@@ -232,7 +232,7 @@ int Search::EndgameSmall(Bits player, Bits opponent, int* squares, int count, in
   return -EndgameSmall(opponent, player, squares, count, -beta, -alpha, true);
 }
 
-int Search::EndgameShallow(const Position& p, int empty, int alpha, int beta, bool passed) {
+int Search::EndgameShallow(const Position& p, int alpha, int beta, bool passed) {
   // The empty squares, those of odd regions first.
   int squares[kSmallEmpty];
   int n = 0;
@@ -240,7 +240,6 @@ int Search::EndgameShallow(const Position& p, int empty, int alpha, int beta, bo
   const Bits odd = OddRegions(free);
   for (Bits left = free & odd; left != 0; left &= left - 1) squares[n++] = std::countr_zero(left);
   for (Bits left = free & ~odd; left != 0; left &= left - 1) squares[n++] = std::countr_zero(left);
-  (void)empty;
   return EndgameSmall(p.player, p.opponent, squares, n, alpha, beta, passed);
 }
 
@@ -251,7 +250,7 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
   }
   if (aborted_) return 0;
   const int empty = p.EmptyCount();
-  if (empty <= kSmallEmpty) return EndgameShallow(p, empty, alpha, beta, passed);
+  if (empty <= kSmallEmpty) return EndgameShallow(p, alpha, beta, passed);
 
   const Bits moves = Moves(p);
   if (moves == 0) {

@@ -50,8 +50,6 @@ class Search {
   // of a disc, or the final disc difference times 100 where every line reaches the game's end.
   int Value(const Position& p, int depth);
 
-  std::uint64_t Nodes() const { return nodes_; }
-
  private:
   struct Entry;
   struct Unmap {
@@ -61,7 +59,7 @@ class Search {
 
   int Midgame(const Position& p, int depth, int alpha, int beta);
   int Endgame(const Position& p, int alpha, int beta, bool passed);
-  int EndgameShallow(const Position& p, int empty, int alpha, int beta, bool passed);
+  int EndgameShallow(const Position& p, int alpha, int beta, bool passed);
   int EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed);
   int Root(const Position& p, int depth, bool exact, int& bestSquare);
 

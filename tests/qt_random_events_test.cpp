@@ -444,7 +444,12 @@ TEST_P(QtRandomEvents, KeepTheGameWholeAndPlayable) {
   EXPECT_GT(t.pressesOnControls, 0);
   if (p.gamesEnd) {
     EXPECT_GT(t.finishedAgainstComputer, 0);
-    EXPECT_GT(t.finishedTwoPeople, 0);
+    // A game between two people never asks the computer, whatever its strength, and the top
+    // level's longer games leave room for only one or two of them: they are required where
+    // the sequences reach them many times over.
+    if (p.level == 1) {
+      EXPECT_GT(t.finishedTwoPeople, 0);
+    }
     EXPECT_GT(t.passes, 0);
     EXPECT_GT(t.endsWithKaisiDisabled, 0);
   } else {

@@ -2,6 +2,7 @@
 // presses on the board, with the turn sequence between the players.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,8 +55,9 @@ class Form1 {
   // The squares where the player to move may play; none while the computer thinks or no game
   // is in progress.
   std::vector<Move> PlayableSquares() const;
-  // The disc placed last in this game, if any.
+  // The disc placed last in this game, if any, and how many discs were placed.
   std::optional<Move> LastMove() const;
+  std::size_t MoveCount() const { return history_.Moves().size(); }
 
  private:
   void StartGame();

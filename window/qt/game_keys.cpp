@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "window/form.h"
+#include "window/qt/announcer.h"
 #include "window/qt/help_window.h"
 #include "window/qt/strength_window.h"
 #include "window/qt/view_aids.h"
@@ -28,7 +29,7 @@ GameKeys::GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices&
     : QObject(&window), window_(window), form_(form), services_(services) {
   using Keys = QList<QKeySequence>;
   // Held down, 待った goes on taking back.
-  Bind(window, QKeySequence::keyBindings(QKeySequence::Undo), true, [this] { form_.TakeBack(); });
+  Bind(window, QKeySequence::keyBindings(QKeySequence::Undo), true, [this] { TakeBack(); });
   Bind(window, QKeySequence::keyBindings(QKeySequence::Copy), false, [this] { Copy(); });
   Bind(window, QKeySequence::keyBindings(QKeySequence::Paste), false, [this] { Paste(); });
   Bind(window, Keys{QKeySequence(Qt::Key_H)}, false, [&aids] { aids.ToggleHints(); });
@@ -52,7 +53,23 @@ void GameKeys::Copy() {
   QGuiApplication::clipboard()->setText(QString::fromStdString(transcript));
 }
 
-void GameKeys::Paste() { form_.Replay(QGuiApplication::clipboard()->text().toStdString()); }
+void GameKeys::TakeBack() {
+  if (form_.TakeBack() && announcer_) {
+    announcer_->Say(QStringLiteral("待った"));
+    announcer_->SayPosition();
+  }
+}
+
+void GameKeys::Paste() {
+  const std::string text = QGuiApplication::clipboard()->text().toStdString();
+  if (hold_) hold_(true);
+  const bool replayed = form_.Replay(text);
+  if (hold_) hold_(false);
+  if (replayed && announcer_) {
+    announcer_->Say(QStringLiteral("棋譜を再現"));
+    announcer_->SayPosition();
+  }
+}
 
 void GameKeys::ShowHelp() {
   // Made when first asked for, so that a player who never presses F1 never pays for it.

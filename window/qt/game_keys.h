@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
+#include <utility>
 
+class Announcer;
 class Form1;
 class HelpWindow;
 class StrengthWindow;
@@ -16,8 +19,13 @@ class GameKeys final : public QObject {
  public:
   // `window` is the game window, which owns the keys; `services` is its beep.
   GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices& services);
+  // Screen readers are told the position reached by 待った and by a replayed transcript.
+  void SetAnnouncer(Announcer* announcer) { announcer_ = announcer; }
+  // Holds the window's labels while a transcript is replayed, and lets them go after.
+  void SetCaptionHold(std::function<void(bool)> hold) { hold_ = std::move(hold); }
 
  private:
+  void TakeBack();
   void Copy();
   void Paste();
   void ShowHelp();
@@ -28,4 +36,6 @@ class GameKeys final : public QObject {
   WindowServices& services_;
   HelpWindow* help_ = nullptr;
   StrengthWindow* strength_ = nullptr;
+  Announcer* announcer_ = nullptr;
+  std::function<void(bool)> hold_;
 };

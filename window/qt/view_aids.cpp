@@ -31,12 +31,14 @@ void ViewAids::ToggleHints() {
   hints_ = !hints_;
   Save();
   Refresh();
+  if (toggled_) toggled_();
 }
 
 void ViewAids::ToggleLastMove() {
   lastMove_ = !lastMove_;
   Save();
   Refresh();
+  if (toggled_) toggled_();
 }
 
 void ViewAids::Save() const {

@@ -791,8 +791,10 @@ TEST_F(AccessTest, TakeBackAndAReplayedGameSayThePositionReachedOnce) {
 
 TEST_F(AccessTest, WithTheViewAidsOnASquaresNameSaysWhatTheyMark) {
   StartFromTheKeyboard();
+  told.clear();
   Key(Qt::Key_H);
   Settle();
+  EXPECT_EQ(Notices(), std::vector<std::string>{"打てる場所を表示"});
   const auto legal = LegalSquares(g(), Opposite(g().moveColor));
   ASSERT_FALSE(legal.empty());
   for (int r = 1; r <= 8; ++r) {
@@ -814,8 +816,10 @@ TEST_F(AccessTest, WithTheViewAidsOnASquaresNameSaysWhatTheyMark) {
   ASSERT_TRUE(last);
   EXPECT_EQ(CellName(last->col, last->row), SquareName(g(), last->col, last->row) + " 最後の手");
   EXPECT_EQ(CellName(3, 4), SquareName(g(), 3, 4));
+  told.clear();
   Key(Qt::Key_L);
   Settle();
+  EXPECT_EQ(Notices(), std::vector<std::string>{"最後の手を非表示"});
   EXPECT_EQ(CellName(last->col, last->row), SquareName(g(), last->col, last->row));
 }
 

@@ -121,7 +121,14 @@ BoardView* AddKeyboardAccess(QtWindow& window) {
     if (last && last->col == col && last->row == row) marks += QStringLiteral(" 最後の手");
     return marks;
   });
-  window.viewAids().OnToggle([board] { board->Drawn(); });
+  // Turning an aid on or off renames the squares it marks, and is said.
+  window.viewAids().OnToggle([&window, board](bool hints) {
+    board->Drawn();
+    const ViewAids& aids = window.viewAids();
+    const bool on = hints ? aids.hints() : aids.lastMove();
+    window.announcer().Say((hints ? QStringLiteral("打てる場所を") : QStringLiteral("最後の手を")) +
+                           (on ? QStringLiteral("表示") : QStringLiteral("非表示")));
+  });
   board->show();
 
   for (Control c : {Control::Option1, Control::Option2, Control::Option3, Control::Option4}) {

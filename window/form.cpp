@@ -147,16 +147,15 @@ void Form1::PressPass() {
   FinishPress();
 }
 
-// The side to move passes: from now on it is the side that acted last.
+// The side to move passes: from now on it is the side that acted last. The indicator and its
+// label turn to the other side.
 void Form1::Pass() {
   g_.moveColor = Opposite(g_.moveColor);
   DrawTurnIndicator(w_, g_, 16 - g_.moveColor);
-  if (!computerPlays_) {
-    // Between two people a pass is not a move: if the other side cannot move either, the
-    // game ends with this press.
-    g_.moveMade = 0;
-    w_.SetCaption(Control::te, g_.moveColor == BLACK ? "先手" : "後手");
-  }
+  WriteTurnLabel(w_, g_);
+  // Between two people a pass is not a move: if the other side cannot move either, the game
+  // ends with this press.
+  if (!computerPlays_) g_.moveMade = 0;
 }
 
 // A disc of the side to move on (col, row), turning what it brackets; moveMade tells whether
@@ -252,14 +251,6 @@ bool Form1::TakeBack() {
   return true;
 }
 
-// The colour whose move the turn label was last written for: every move writes it, and so
-// does a pass between two people; a pass against the computer leaves it as it was.
-std::int16_t Form1::TurnLabelColor() const {
-  if (!computerPlays_) return g_.moveColor;
-  const auto& moves = history_.Moves();
-  return moves.empty() ? BLACK : moves.back().color;
-}
-
 // The window as it was at the turn now in g_: the picture is built anew from the board with the
 // drawing of a new game and of a move, and the status line is plain.
 void Form1::ShowTurn() {
@@ -271,7 +262,7 @@ void Form1::ShowTurn() {
     }
   }
   DrawTurnIndicator(w_, g_, 16 - g_.moveColor);
-  w_.SetCaption(Control::te, TurnLabelColor() == BLACK ? "先手" : "後手");
+  WriteTurnLabel(w_, g_);
   ShowScore();
   w_.SetBackColor(Control::Label2, kYellow);
   w_.SetCaption(Control::Label2, "");

@@ -65,7 +65,6 @@ class Form1 {
   void Pass();
   void Place(std::int16_t col, std::int16_t row);
   void ComputerPlayed();
-  std::int16_t TurnLabelColor() const;
   void ShowTurn();
   void PressMove(float x, float y);
   void ComputerAnswers();

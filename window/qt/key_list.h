@@ -11,7 +11,8 @@ struct KeyHelp {
 inline constexpr KeyHelp kKeyList[] = {
     {"Tab", "選択・ボタン・盤へ移る", "move between the choices, the buttons and the board"},
     {"← ↑ → ↓", "盤のマスを選ぶ", "choose a square on the board"},
-    {"Space / Enter", "選んだマスに打つ（パス）", "play on that square (or pass when you have no move)"},
+    // Return rather than Enter: keypad Enter, which plays too, is a screen reader's own command key.
+    {"Space / Return", "選んだマスに打つ（パス）", "play on that square (or pass when you have no move)"},
     {"Ctrl+Z", "待った（手を戻す）", "待った: take back your last move"},
     {"Ctrl+C", "棋譜をコピー", "copy the game as a transcript (c4c3d3...)"},
     {"Ctrl+V", "棋譜を貼り付けて再現", "replay the transcript on the clipboard in a new game"},

@@ -354,25 +354,29 @@ TEST_F(KeysTest, APasteThatCannotBeReplayedSaysSoAndChangesNothing) {
   WaitForAnswer();
   const std::string transcript = form().Transcript();
   QClipboard* clipboard = QGuiApplication::clipboard();
-  const QString bad[] = {QString(), QStringLiteral("c4c4"), QStringLiteral("棋譜"), QString(100000, QLatin1Char('c'))};
-  for (const QString& text : bad) {
+  const std::pair<QString, std::string> bad[] = {{QString(), "棋譜が不正：空"},
+                                                 {QStringLiteral("c4c4"), "棋譜が不正：2"},
+                                                 {QStringLiteral("棋譜"), "棋譜が不正：1"},
+                                                 {QString(100000, QLatin1Char('c')), "棋譜が不正：長い"}};
+  const auto* status = qobject_cast<QLabel*>(w().control(Control::Label2));
+  for (const auto& [text, refusal] : bad) {
     SCOPED_TRACE(text.left(20).toStdString());
     clipboard->setText(text);
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form().Transcript(), transcript);
-    EXPECT_EQ(Status().toStdString(), "棋譜が不正");
+    EXPECT_EQ(Status().toStdString(), refusal);
     ExpectOnScreen({});
+    // The reason is whole on the status line, at the line's usual size.
+    EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()), status->contentsRect().width());
+    EXPECT_GE(status->font().pointSizeF(), 16.0) << "the size the computer's move left it at, or the designed one";
   }
-  // The sentence is whole on the status line, at the line's usual size.
-  const auto* status = qobject_cast<QLabel*>(w().control(Control::Label2));
-  EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()), status->contentsRect().width());
   // Something that is not text at all.
   auto* data = new QMimeData;
   data->setData(QStringLiteral("application/octet-stream"), QByteArray("\0\x01\xff", 3));
   clipboard->setMimeData(data);
   Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form().Transcript(), transcript);
-  EXPECT_EQ(Status().toStdString(), "棋譜が不正");
+  EXPECT_EQ(Status().toStdString(), "棋譜が不正：空");
 }
 
 TEST_F(KeysTest, TheKeysWorkWhereverTheFocusIs) {

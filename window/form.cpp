@@ -1,7 +1,6 @@
 #include "window/form.h"
 
 #include "computer/computer.h"
-#include "record/transcript.h"
 #include "rules/rules.h"
 #include "window/geometry.h"
 
@@ -222,11 +221,6 @@ void Form1::FinishPress() {
 // ---------------------------------------------------------------------------------------------
 // Beyond the designed window: 待った, the transcript and what the view aids ask.
 
-namespace {
-// The one sentence the status line shows for a transcript that cannot be replayed.
-constexpr const char* kBadTranscript = "棋譜が不正";
-}  // namespace
-
 bool Form1::TakeBack() {
   const std::optional<Turn> turn = history_.TakeBack(computerPlays_);
   if (!turn) {
@@ -282,7 +276,7 @@ bool Form1::Replay(const std::string& text) {
   const TranscriptReading reading = ReadTranscript(text);
   if (reading.error != TranscriptError::None) {
     w_.SetBackColor(Control::Label2, kYellow);
-    w_.SetCaption(Control::Label2, kBadTranscript);
+    w_.SetCaption(Control::Label2, RefusalText(reading));
     return false;
   }
   BeginGame();
@@ -321,4 +315,19 @@ std::optional<Move> Form1::LastMove() const {
   const auto& moves = history_.Moves();
   if (moves.empty()) return std::nullopt;
   return moves.back();
+}
+
+std::string RefusalText(const TranscriptReading& reading) {
+  const std::string refused = "棋譜が不正";
+  switch (reading.error) {
+    case TranscriptError::None: return "";
+    case TranscriptError::Empty: return refused + "：空";
+    case TranscriptError::TooLong: return refused + "：長い";
+    case TranscriptError::NotASquare:
+    case TranscriptError::NotLegal:
+    case TranscriptError::AfterTheEnd: break;
+  }
+  // The digits close up to the colon: with the game's blank before them the text would have to be
+  // condensed further to fit the status line.
+  return refused + "：" + std::to_string(reading.at);
 }

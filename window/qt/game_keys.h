@@ -1,6 +1,6 @@
 // The keys of the game window besides the mouse: 待った, the transcript, the view aids, quitting,
 // the help and the computer's strength. Each is a shortcut of the whole window, so it works wherever the focus is in
-// it, and each only asks Form1 or the view aids to act.
+// it, and in the help window while it is open; each only asks Form1 or the view aids to act.
 #pragma once
 
 #include <QObject>
@@ -18,6 +18,9 @@ class GameKeys final : public QObject {
   GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices& services);
 
  private:
+  // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
+  // or the help window, which lists them.
+  void BindPlayKeys(QWidget& window);
   void Copy();
   void Paste();
   void ShowHelp();
@@ -25,6 +28,7 @@ class GameKeys final : public QObject {
 
   QWidget& window_;
   Form1& form_;
+  ViewAids& aids_;
   WindowServices& services_;
   HelpWindow* help_ = nullptr;
   StrengthWindow* strength_ = nullptr;

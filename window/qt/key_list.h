@@ -22,3 +22,16 @@ inline constexpr KeyHelp kKeyList[] = {
     {"F2", "強さを選ぶ", "choose how strongly the computer plays (levels 1 to 6)"},
     {"Ctrl+Q", "終了", "quit"},
 };
+
+// What the help window says besides the keys: how a player passes, and how the transcript names
+// the board's squares (columns a to h are the numbers along the top, from the left; rows 1 to 8
+// the numbers down the left side, from the top).
+struct HelpNote {
+  const char* topic;
+  const char* japanese;
+};
+
+inline constexpr HelpNote kHelpNotes[] = {
+    {"パス", "打てる場所がない時、盤のどこかを押す（Space / Return も）"},
+    {"棋譜", "a〜h は盤の上の 1〜8、数字は左の 1〜8"},
+};

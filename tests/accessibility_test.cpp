@@ -198,7 +198,10 @@ TEST_F(AccessTest, ControlsAreNamedByWhatTheyShow) {
   // Each option is read within its frame: the frame names the player it chooses.
   EXPECT_EQ(Of(Control::Option4)->parent()->text(QAccessible::Name).toStdString(), "後手");
   EXPECT_EQ(Table()->text(QAccessible::Name).toStdString(), "盤");
-  EXPECT_FALSE(Table()->text(QAccessible::Description).isEmpty());
+  // The board's play keys as the list of keys names them: keypad Enter is the screen reader's own.
+  const QString description = Table()->text(QAccessible::Description);
+  EXPECT_TRUE(description.contains(QStringLiteral("Return"))) << description.toStdString();
+  EXPECT_FALSE(description.contains(QStringLiteral("Enter"))) << description.toStdString();
 }
 
 TEST_F(AccessTest, ScoreStatusAndTurnAreToldAsTheyChange) {

@@ -374,7 +374,7 @@ class Game:
         self.reader = reader
         self.cursor = None
         self.steps = 0
-        # The turn label names the side to move after the last move; a pass leaves it.
+        # The turn label names the side to move, after a move as after a pass.
         self.turn = "先手"
 
     def agreed(self, want_board, status_ok, limit=6.0):
@@ -486,8 +486,8 @@ class Game:
             reader.take_events()
             window.keys(press)
             pressed = time.time()
+            self.turn = "後手"
             if squares:
-                self.turn = "後手"
                 print(f"white plays ({c}, {r}) with {press}", flush=True)
             else:
                 print(f"white passes with {press}", flush=True)
@@ -516,12 +516,12 @@ class Game:
             state = self.agreed(None, lambda s: s != THINKING)
             answers += 1
             placed = [square for square, disc in state["board"].items() if before[square] == "." and disc != "."]
+            self.turn = "先手"
             if placed:
                 check(len(placed) == 1, f"the computer placed {len(placed)} discs")
                 c, r = placed[0]
                 check(turned_by(before, c, r, "B"), f"the computer played ({c}, {r}), which turns nothing")
                 want = played(before, c, r, "B")
-                self.turn = "先手"
                 status = f"黒は ( {c}, {r})に"
             else:
                 check(not legal_squares(before, "B"), "the computer passed while it could move")

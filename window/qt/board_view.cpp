@@ -24,7 +24,7 @@ BoardView::BoardView(QWidget* window, const GameState& g, std::function<void(flo
   InstallAccessibleBoard();
   setObjectName(QStringLiteral("board"));
   setAccessibleName(QStringLiteral("盤"));
-  setAccessibleDescription(QStringLiteral("矢印キーでマスを選び、スペースキーかEnterキーで打つ"));
+  setAccessibleDescription(QStringLiteral("矢印キーでマスを選び、スペースキーかReturnキーで打つ"));
   // Presses belong to the window, which turns them into moves exactly as before.
   setAttribute(Qt::WA_TransparentForMouseEvents);
   // Only the keyboard brings the focus here: a click never shows the cursor to a mouse player.

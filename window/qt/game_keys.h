@@ -1,6 +1,6 @@
 // The keys of the game window besides the mouse: 待った, the transcript, the view aids, quitting,
 // the help and the computer's strength. Each is a shortcut of the whole window, so it works wherever the focus is in
-// it, and each only asks Form1 or the view aids to act.
+// it, and in the help window while it is open; each only asks Form1 or the view aids to act.
 #pragma once
 
 #include <QObject>
@@ -25,6 +25,9 @@ class GameKeys final : public QObject {
   void SetCaptionHold(std::function<void(bool)> hold) { hold_ = std::move(hold); }
 
  private:
+  // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
+  // or the help window, which lists them.
+  void BindPlayKeys(QWidget& window);
   void TakeBack();
   void Copy();
   void Paste();
@@ -33,6 +36,7 @@ class GameKeys final : public QObject {
 
   QWidget& window_;
   Form1& form_;
+  ViewAids& aids_;
   WindowServices& services_;
   HelpWindow* help_ = nullptr;
   StrengthWindow* strength_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "window/qt/key_list.h"
 
@@ -24,6 +25,13 @@ HelpWindow::HelpWindow(QWidget* gameWindow) : QDialog(gameWindow) {
     keys->addWidget(new QLabel(QString::fromUtf8(k.japanese), this), row, 1);
     ++row;
   }
+  // The notes after a little room.
+  keys->setRowMinimumHeight(row++, 6);
+  for (const HelpNote& n : kHelpNotes) {
+    keys->addWidget(new QLabel(QString::fromUtf8(n.topic), this), row, 0);
+    keys->addWidget(new QLabel(QString::fromUtf8(n.japanese), this), row, 1);
+    ++row;
+  }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("閉じる"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -32,4 +40,22 @@ HelpWindow::HelpWindow(QWidget* gameWindow) : QDialog(gameWindow) {
   layout->addLayout(keys);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QPoint PlaceBeside(const QRect& game, const QSize& size, const QRect& screen) {
+  constexpr int kGap = 8;
+  int x = game.right() + 1 + kGap;
+  if (x + size.width() - 1 > screen.right()) {
+    const int left = game.left() - kGap - size.width();
+    if (left >= screen.left()) {
+      x = left;
+    } else {
+      // No room on either side: over the game, at the screen's edge on the roomier side.
+      const bool rightRoomier = screen.right() - game.right() >= game.left() - screen.left();
+      x = rightRoomier ? screen.right() + 1 - size.width() : screen.left();
+      x = std::max(x, screen.left());
+    }
+  }
+  const int y = std::max(std::min(game.top(), screen.bottom() + 1 - size.height()), screen.top());
+  return {x, y};
 }

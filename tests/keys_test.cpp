@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -514,6 +515,31 @@ TEST_F(KeysTest, TheHelpWindowTellsHowToPassAndHowTheTranscriptNamesSquares) {
   EXPECT_EQ(SquareName({3, 4, WHITE}), "c4");
   EXPECT_EQ(SquareName({1, 8, WHITE}), "a8");
   EXPECT_EQ(SquareName({8, 1, WHITE}), "h1");
+}
+
+TEST_F(KeysTest, AScreenReaderReadsEachLineOfTheHelpWindowWholeWithItsKey) {
+  Key(Qt::Key_F1);
+  auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
+  ASSERT_NE(help, nullptr);
+  std::map<std::string, int> named;  // each line's name, and how many labels bear it
+  for (QLabel* label : help->findChildren<QLabel*>()) {
+    const QString name = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    EXPECT_TRUE(name.contains(label->text())) << name.toStdString();
+    ++named[name.toStdString()];
+  }
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const KeyHelp& k : kKeyList) lines.emplace_back(k.keys, k.japanese);
+  for (const HelpNote& n : kHelpNotes) lines.emplace_back(n.topic, n.japanese);
+  ASSERT_EQ(named.size(), lines.size());
+  for (const auto& [key, meaning] : lines) {
+    const std::string line = key + " ： " + meaning;
+    // Both halves of the line bear its whole text, so that a reader reading the window's texts
+    // reads it once, key and meaning together.
+    EXPECT_EQ(named[line], 2) << line;
+    // A reader counts words by the blanks between them and passes over texts of fewer than three.
+    EXPECT_GE(QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 3) << line;
+  }
+  help->close();
 }
 
 TEST(HelpPlace, BesideTheGameWhereTheScreenHasRoomAndOverItOnlyWhereNot) {

@@ -9,6 +9,19 @@
 
 #include "window/qt/key_list.h"
 
+// One line of the list: the key and what it does, side by side. A screen reader reads a window's
+// loose texts when it opens, but only those of three words or more, as it counts words by the
+// blanks between them: both halves are named by the whole line, "Ctrl+Z ： 待った（手を戻す）", so
+// that each line is read once, whole, with its key.
+void HelpWindow::AddLine(QGridLayout& grid, int row, const QString& key, const QString& meaning) {
+  const QString line = key + QStringLiteral(" ： ") + meaning;
+  for (int column = 0; column < 2; ++column) {
+    auto* label = new QLabel(column == 0 ? key : meaning, this);
+    label->setAccessibleName(line);
+    grid.addWidget(label, row, column);
+  }
+}
+
 HelpWindow::HelpWindow(QWidget* gameWindow) : QDialog(gameWindow) {
   setObjectName(QStringLiteral("HelpWindow"));
   setWindowTitle(QStringLiteral("キー操作"));
@@ -20,18 +33,10 @@ HelpWindow::HelpWindow(QWidget* gameWindow) : QDialog(gameWindow) {
   auto* keys = new QGridLayout;
   keys->setHorizontalSpacing(16);
   int row = 0;
-  for (const KeyHelp& k : kKeyList) {
-    keys->addWidget(new QLabel(QString::fromUtf8(k.keys), this), row, 0);
-    keys->addWidget(new QLabel(QString::fromUtf8(k.japanese), this), row, 1);
-    ++row;
-  }
+  for (const KeyHelp& k : kKeyList) AddLine(*keys, row++, QString::fromUtf8(k.keys), QString::fromUtf8(k.japanese));
   // The notes after a little room.
   keys->setRowMinimumHeight(row++, 6);
-  for (const HelpNote& n : kHelpNotes) {
-    keys->addWidget(new QLabel(QString::fromUtf8(n.topic), this), row, 0);
-    keys->addWidget(new QLabel(QString::fromUtf8(n.japanese), this), row, 1);
-    ++row;
-  }
+  for (const HelpNote& n : kHelpNotes) AddLine(*keys, row++, QString::fromUtf8(n.topic), QString::fromUtf8(n.japanese));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("閉じる"));
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

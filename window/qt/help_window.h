@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -10,6 +11,9 @@
 class HelpWindow final : public QDialog {
  public:
   explicit HelpWindow(QWidget* gameWindow);
+
+ private:
+  void AddLine(QGridLayout& grid, int row, const QString& key, const QString& meaning);
 };
 
 // Where a window of `size` (its frame) goes beside the game window's frame `game` on a screen

@@ -93,6 +93,7 @@ void PlayChosen(GameState& g, WindowServices& w, std::int16_t best, std::int16_t
     g.moveColor = Opposite(g.moveColor);
     for (int i = 0; i < 3; ++i) w.Beep();
     DrawTurnIndicator(w, g, 16 - g.moveColor);
+    WriteTurnLabel(w, g);
   } else {
     w.SetCaption(Control::Label2, std::string(g.moveColor == WHITE ? "黒は (" : "白は (") + NumberText(bestCol) + "," +
                                       NumberText(bestRow) + ")に");

@@ -35,7 +35,7 @@ void FlipRay(GameState& g, WindowServices& w, const std::int16_t& col, const std
   g.moveMade = 1;
   DrawDisc(w, g, col, row, g.moveColor - 1);
   DrawTurnIndicator(w, g, 16 - g.moveColor);
-  w.SetCaption(Control::te, g.moveColor == BLACK ? "先手" : "後手");
+  WriteTurnLabel(w, g);
   // Each disc is repainted before its code changes, from the closing disc's side back.
   for (int step = distance - 1; step >= 1; --step) {
     const int x = col + step * dirX;

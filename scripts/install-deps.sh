@@ -28,6 +28,8 @@ TEST_PACKAGES=(
   openbox
   # the accessibility bus and a screen reader's view of the window, in the keyboard game test
   at-spi2-core dbus python3-pyatspi
+  # the desktop's own screen reader speaking the game, with its speech server and a voice
+  orca speech-dispatcher espeak-ng speech-dispatcher-espeak-ng
   # validating the installed desktop entry, icon and AppStream metadata
   desktop-file-utils appstream libxml2-utils
   # Xlib: the start-up probe of scripts/measure.sh (with the DAMAGE extension), pixels read in tests

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "rules/game_state.h"
 #include "tests/legal_moves.h"
 #include "tests/test_support.h"
+#include "window/qt/announcer.h"
 #include "window/qt/board_view.h"
 #include "window/qt/qt_window.h"
 
@@ -196,7 +198,10 @@ TEST_F(AccessTest, ControlsAreNamedByWhatTheyShow) {
   // Each option is read within its frame: the frame names the player it chooses.
   EXPECT_EQ(Of(Control::Option4)->parent()->text(QAccessible::Name).toStdString(), "後手");
   EXPECT_EQ(Table()->text(QAccessible::Name).toStdString(), "盤");
-  EXPECT_FALSE(Table()->text(QAccessible::Description).isEmpty());
+  // The board's play keys as the list of keys names them: keypad Enter is the screen reader's own.
+  const QString description = Table()->text(QAccessible::Description);
+  EXPECT_TRUE(description.contains(QStringLiteral("Return"))) << description.toStdString();
+  EXPECT_FALSE(description.contains(QStringLiteral("Enter"))) << description.toStdString();
 }
 
 TEST_F(AccessTest, ScoreStatusAndTurnAreToldAsTheyChange) {
@@ -225,12 +230,14 @@ TEST_F(AccessTest, ScoreStatusAndTurnAreToldAsTheyChange) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The board as a table
+// The board as a grid of table cells
 
-TEST_F(AccessTest, TheBoardIsATableOfItsSquares) {
+TEST_F(AccessTest, TheBoardIsAGridOfItsSquares) {
   QAccessibleInterface* table = Table();
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->role(), QAccessible::Table);
+  // A group rather than a table, which screen readers read a whole row of at every step.
+  EXPECT_EQ(table->role(), QAccessible::Grouping);
+  EXPECT_EQ(table->text(QAccessible::Name).toStdString(), "盤");
   EXPECT_EQ(table->parent()->object(), &window);
   QAccessibleTableInterface* cells = table->tableInterface();
   ASSERT_NE(cells, nullptr);
@@ -621,6 +628,202 @@ TEST_F(AccessTest, OtherKeysOnTheBoardLeaveTheGameAlone) {
     EXPECT_EQ(Board()->CursorColumn(), 3);
     EXPECT_EQ(Board()->CursorRow(), 4);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a screen reader says as the game goes on: the announcer's notices
+
+// The notices raised since the last clear, as a screen reader receives them: the announcer shown
+// anew, named by its notice.
+std::vector<std::string> Notices() {
+  std::vector<std::string> names;
+  for (const Told& t : told) {
+    if (t.type == QAccessible::ObjectShow && t.role == QAccessible::Notification) names.push_back(t.name);
+  }
+  return names;
+}
+
+std::string Status(const QtWindow& w) {
+  return qobject_cast<QLabel*>(w.control(Control::Label2))->text().toStdString();
+}
+
+TEST_F(AccessTest, TheWindowIsAFrameAndEachFramesOptionsAreNamedOnce) {
+  QAccessibleInterface* frame = Of(&window);
+  EXPECT_EQ(frame->role(), QAccessible::Window);
+  EXPECT_EQ(frame->text(QAccessible::Name), window.windowTitle());
+  for (Control c : {Control::Option1, Control::Option2, Control::Option3, Control::Option4}) {
+    SCOPED_TRACE(NameOf(c));
+    QAccessibleInterface* option = Of(c);
+    EXPECT_EQ(option->role(), QAccessible::RadioButton);
+    EXPECT_EQ(option->text(QAccessible::Name), Button(c)->text());
+    EXPECT_TRUE(option->state().checkable);
+    EXPECT_EQ(option->state().checked, Button(c)->isChecked());
+    // The frame is heard as the focus enters it, not as a label at every option.
+    QAccessibleInterface* group = Of(Button(c)->parentWidget());
+    for (const auto& [other, relation] : option->relations(QAccessible::Label)) EXPECT_NE(other, group);
+  }
+  // Pressing an option through the reader chooses it as a click does.
+  QAccessibleInterface* computerOpens = Of(Control::Option2);
+  ASSERT_NE(computerOpens->actionInterface(), nullptr);
+  computerOpens->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_TRUE(Button(Control::Option2)->isChecked());
+  EXPECT_EQ(g().firstIsComputer, 1);
+  EXPECT_TRUE(computerOpens->state().checked);
+}
+
+TEST_F(AccessTest, EachMoveIsSaidWithTheScoreAndTheComputersThinking) {
+  StartFromTheKeyboard();
+  told.clear();
+  MoveCursorTo(3, 4);
+  Key(Qt::Key_Space);
+  Settle();
+  EXPECT_EQ(Notices(), std::vector<std::string>{"白は ( 3, 4)に 白： 4 黒： 1 Computer思考中"});
+  EXPECT_EQ(window.announcer().Notice().toStdString(), "白は ( 3, 4)に 白： 4 黒： 1 Computer思考中");
+
+  told.clear();
+  WaitForTheComputer();
+  // The computer's move as the status line shows it, then the score.
+  const std::vector<std::string> notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], Status(window) + " " + NameOf(Control::Label1));
+  const auto last = window.form().LastMove();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->color, BLACK);
+  EXPECT_EQ(Status(window), "黒は ( " + std::to_string(last->col) + ", " + std::to_string(last->row) + ")に");
+}
+
+struct VainPress {
+  const char* name;
+  std::function<void(AccessTest&)> prepare;
+  int col, row;
+  const char* said;
+};
+
+void PrintTo(const VainPress& c, std::ostream* out) { *out << c.name; }
+
+class VainPressTest : public AccessTest, public ::testing::WithParamInterface<VainPress> {};
+
+TEST_P(VainPressTest, AKeyPressThatDoesNothingSaysWhyAndAMousePressStaysSilent) {
+  const VainPress& c = GetParam();
+  c.prepare(*this);
+  Board()->setFocus(Qt::TabFocusReason);
+  MoveCursorTo(c.col, c.row);
+  Settle();
+  const std::string before = BoardText(g());
+  const std::int16_t toMove = g().moveColor;
+  told.clear();
+  Key(Qt::Key_Space);
+  Settle();
+  EXPECT_EQ(BoardText(g()), before);
+  EXPECT_EQ(g().moveColor, toMove);
+  EXPECT_EQ(Notices(), std::vector<std::string>{c.said});
+  // The same press with the mouse says nothing.
+  told.clear();
+  const int cell = g().cellSize;
+  QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(c.col * cell + cell / 2, c.row * cell + cell / 2));
+  Settle();
+  EXPECT_EQ(BoardText(g()), before);
+  EXPECT_EQ(g().moveColor, toMove);
+  EXPECT_EQ(Notices(), std::vector<std::string>{});
+}
+
+const VainPress kVainPresses[] = {
+    {"no game yet", [](AccessTest&) {}, 3, 4, "対局中ではありません"},
+    {"an occupied square", [](AccessTest&) { AccessTest::StartFromTheKeyboard(); }, 4, 4, "打てません"},
+    {"a square that turns nothing", [](AccessTest&) { AccessTest::StartFromTheKeyboard(); }, 1, 1, "打てません"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Presses, VainPressTest, ::testing::ValuesIn(kVainPresses),
+                         [](const ::testing::TestParamInfo<VainPress>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
+
+TEST_F(AccessTest, APassDueIsSaidThoughTheWindowShowsNothing) {
+  // Two people; white has no move, black can play (3, 1).
+  QTest::mouseClick(Button(Control::Option3), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  Settle();
+  SetBoard(g(), {"BW......", "........", "........", "........", "........", "........", "........", "......WB"});
+  g().moveColor = BLACK;
+  g().mustPass = 1;
+  // Whatever next runs the announcer finds the pass due.
+  told.clear();
+  window.announcer().Say(QStringLiteral("確認"));
+  Settle();
+  EXPECT_EQ(Notices(), std::vector<std::string>{"確認 白はパスです"});
+  EXPECT_EQ(Status(window), "");
+  told.clear();
+  Key(Qt::Key_Space);
+  Settle();
+  ASSERT_EQ(Notices().size(), 1u);
+  EXPECT_NE(Notices()[0].find("白はパス"), std::string::npos) << Notices()[0];
+  EXPECT_EQ(Notices()[0].find("白はパスです"), std::string::npos) << "the pass is said once: " << Notices()[0];
+}
+
+TEST_F(AccessTest, TakeBackAndAReplayedGameSayThePositionReachedOnce) {
+  StartFromTheKeyboard();
+  MoveCursorTo(3, 4);
+  Key(Qt::Key_Space);
+  WaitForTheComputer();
+  told.clear();
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  Settle();
+  EXPECT_EQ(Notices(), std::vector<std::string>{"待った 白： 2 黒： 2 白の番"});
+
+  // Two people, a whole game written out by hand: it ends 白の勝ち, on a full board.
+  QTest::mouseClick(Button(Control::Option3), Qt::LeftButton, Qt::NoModifier, QPoint(7, 10));
+  Settle();
+  // Each side always taking the last square it may play in reading order, to the end: 19 to 45.
+  const char* const game =
+      "e6f6g6g7g8h8f5f8f7e7e8d8h7h6c4d7c8b8c7d6g4g5h4h5f4h3c5c6b6b7a7a8a6a5b5"
+      "f3b4a4g3f2e3d3c3b3a3a2h2g2h1e2d2c2b2b1g1f1e1d1c1a1";
+  QGuiApplication::clipboard()->setText(QString::fromLatin1(game));
+  told.clear();
+  Key(Qt::Key_V, Qt::ControlModifier);
+  Settle();
+  ASSERT_EQ(g().playing, 0) << BoardText(g());
+  const std::vector<std::string> notices = Notices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "棋譜を再現 白： 19 黒： 45 黒の勝ち");
+  // The labels are written once, with the position reached, and not at each replayed move.
+  const std::vector<std::string> renamed = ToldOf(QAccessible::NameChanged);
+  for (const std::string& label : {NameOf(Control::te), NameOf(Control::Label1)}) {
+    EXPECT_LE(std::count(renamed.begin(), renamed.end(), label), 1) << label;
+  }
+}
+
+TEST_F(AccessTest, WithTheViewAidsOnASquaresNameSaysWhatTheyMark) {
+  StartFromTheKeyboard();
+  told.clear();
+  Key(Qt::Key_H);
+  Settle();
+  EXPECT_EQ(Notices(), std::vector<std::string>{"打てる場所を表示"});
+  const auto legal = LegalSquares(g(), Opposite(g().moveColor));
+  ASSERT_FALSE(legal.empty());
+  for (int r = 1; r <= 8; ++r) {
+    for (int c = 1; c <= 8; ++c) {
+      const bool playable = std::find(legal.begin(), legal.end(), std::pair(c, r)) != legal.end();
+      EXPECT_EQ(CellName(c, r), SquareName(g(), c, r) + (playable ? " 打てる" : "")) << At(c, r);
+    }
+  }
+  // The squares whose names changed were told so.
+  std::multiset<std::string> renamed = CellNamesToldOf(QAccessible::NameChanged);
+  for (const auto& [c, r] : legal) EXPECT_EQ(renamed.count(SquareName(g(), c, r) + " 打てる"), 1u) << At(c, r);
+  Key(Qt::Key_H);
+  MoveCursorTo(3, 4);
+  Key(Qt::Key_Space);
+  WaitForTheComputer();
+  Key(Qt::Key_L);
+  Settle();
+  const auto last = window.form().LastMove();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(CellName(last->col, last->row), SquareName(g(), last->col, last->row) + " 最後の手");
+  EXPECT_EQ(CellName(3, 4), SquareName(g(), 3, 4));
+  told.clear();
+  Key(Qt::Key_L);
+  Settle();
+  EXPECT_EQ(Notices(), std::vector<std::string>{"最後の手を非表示"});
+  EXPECT_EQ(CellName(last->col, last->row), SquareName(g(), last->col, last->row));
 }
 
 // ---------------------------------------------------------------------------------------------

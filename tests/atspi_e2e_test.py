@@ -327,11 +327,14 @@ class Reader:
 
     def find_controls(self, frame):
         check(frame.name == "ザルキＧａｍｅ", f"the window is named {frame.name!r}")
+        check(frame.getRoleName() == "frame", f"the window reads as a {frame.getRoleName()!r}")
         children = [frame.getChildAtIndex(i) for i in range(frame.childCount)]
-        tables = [c for c in children if c.getRoleName() == "table"]
-        check(len(tables) == 1, "the window has no board table")
+        # The board is a group of table cells that offers the table's rows and columns.
+        tables = [c for c in children if "Table" in self.pyatspi.listInterfaces(c)]
+        check(len(tables) == 1, "the window has no board with rows and columns")
         self.table = tables[0]
         check(self.table.name == "盤", f"the board is named {self.table.name!r}")
+        check(self.table.getRoleName() == "panel", f"the board reads as a {self.table.getRoleName()!r}")
         cells = self.table.queryTable()
         check((cells.nRows, cells.nColumns) == (8, 8), "the board is not 8 by 8")
 
@@ -371,7 +374,7 @@ class Game:
         self.reader = reader
         self.cursor = None
         self.steps = 0
-        # The turn label names the side to move after the last move; a pass leaves it.
+        # The turn label names the side to move, after a move as after a pass.
         self.turn = "先手"
 
     def agreed(self, want_board, status_ok, limit=6.0):
@@ -459,7 +462,7 @@ class Game:
         # Return on 開始 starts the game and hands the focus on to the board.
         window.keys("Return")
         heard = self.focus_heard()
-        check(heard[-2:] == [("table", "盤"), ("table cell", "4, 4 黒")], f"after 開始 the focus went to {heard}")
+        check(heard[-2:] == [("panel", "盤"), ("table cell", "4, 4 黒")], f"after 開始 the focus went to {heard}")
         self.cursor = (4, 4)
 
         board = state["board"]
@@ -483,8 +486,8 @@ class Game:
             reader.take_events()
             window.keys(press)
             pressed = time.time()
+            self.turn = "後手"
             if squares:
-                self.turn = "後手"
                 print(f"white plays ({c}, {r}) with {press}", flush=True)
             else:
                 print(f"white passes with {press}", flush=True)
@@ -513,12 +516,12 @@ class Game:
             state = self.agreed(None, lambda s: s != THINKING)
             answers += 1
             placed = [square for square, disc in state["board"].items() if before[square] == "." and disc != "."]
+            self.turn = "先手"
             if placed:
                 check(len(placed) == 1, f"the computer placed {len(placed)} discs")
                 c, r = placed[0]
                 check(turned_by(before, c, r, "B"), f"the computer played ({c}, {r}), which turns nothing")
                 want = played(before, c, r, "B")
-                self.turn = "先手"
                 status = f"黒は ( {c}, {r})に"
             else:
                 check(not legal_squares(before, "B"), "the computer passed while it could move")

@@ -115,20 +115,23 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
     std::vector<std::string> args;
     std::vector<std::string> said;  // in this order on standard output
   };
-  const std::vector<std::string> help = {"Usage: zaruki [options]",
-                                         "Keys in the game window:",
-                                         "Ctrl+Z",
-                                         "待った",
-                                         "Ctrl+C",
-                                         "Ctrl+V",
-                                         "H ",
-                                         "L ",
-                                         "F1",
-                                         "F2",
-                                         "Ctrl+Q",
-                                         "-h, --help",
-                                         "-v, --version",
-                                         "--level <n>"};
+  const std::vector<std::string> help = {
+      "Usage: zaruki [options]",
+      "Keys in the game window:",
+      "Space or Return  ",
+      "Ctrl+Z",
+      "待った",
+      "Ctrl+C",
+      "Ctrl+V",
+      "H ",
+      "L ",
+      "F1",
+      "F2",
+      "Ctrl+Q",
+      "Qt's standard options (-platform, -display, -geometry, ...) are accepted too.",
+      "-h, --help",
+      "-v, --version",
+      "--level <n>"};
   const Case cases[] = {
       {{"--help"}, help},
       {{"-h"}, help},
@@ -148,8 +151,13 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
       ASSERT_NE(found, std::string::npos) << "'" << s << "' in\n" << run.out;
       at = found + s.size();
     }
-    // Qt's own options are accepted but not listed.
-    EXPECT_EQ(run.out.find("platform"), std::string::npos) << run.out;
+    // Qt's own options are named in one line, and none is listed as an option of the game's.
+    if (c.said == help) {
+      EXPECT_EQ(run.out.find("platform"), run.out.rfind("platform")) << run.out;
+      EXPECT_EQ(run.out.find("-platform <"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("--platform"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("Enter"), std::string::npos) << "keypad Enter is the screen reader's\n" << run.out;
+    }
   }
 }
 

@@ -418,17 +418,18 @@ TEST(ComputerPlay, PassesWhenNoSquareTurnsADisc) {
     std::int16_t moveColor;  // the person's last move
     const char* notice;
     const char* indicator;  // the person's colour
+    const char* te;         // the label beside it, naming the person's side
   };
   // clang-format off
   const Case cases[] = {
       {"white cannot move",
        {"BW......", "........", "........", "........", "........", "........", "........", "........"},
        BLACK, "白はパス",
-       "0,0,0"},
+       "0,0,0", "後手"},
       {"black cannot move",
        {"WB......", "........", "........", "........", "........", "........", "........", "........"},
        WHITE, "黒はパス",
-       "255,255,255"},
+       "255,255,255", "先手"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -443,12 +444,12 @@ TEST(ComputerPlay, PassesWhenNoSquareTurnsADisc) {
     EXPECT_EQ(g.moveColor, Opposite(c.moveColor));
     EXPECT_EQ(g.moveMade, 0);
     EXPECT_EQ(w.beeps, 3);
-    EXPECT_EQ(w[Control::te].caption, "unchanged");
+    EXPECT_EQ(w[Control::te].caption, c.te);
     EXPECT_EQ(CheckInvariants(g), "");
     EXPECT_THAT(w.log, ElementsAre("Back Label2 255,255,0", "Back Label2 255,0,255",
                                    std::string("Caption Label2 '") + c.notice + "'", "Beep", "Beep", "Beep",
                                    std::string("Fill ") + c.indicator, std::string("Circle 300 45 12 ") + c.indicator,
-                                   "FontSize Label2 16"));
+                                   std::string("Caption te '") + c.te + "'", "FontSize Label2 16"));
   }
 }
 

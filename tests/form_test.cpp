@@ -507,17 +507,18 @@ TEST(Press, WhenThePersonMustPassAnyPressIsThePass) {
     const Rows* rows;
     float x, y;
     const char* notice;
-    int indicator;  // palette index of the side now to move, the computer
+    int indicator;   // palette index of the side now to move, the computer
+    const char* te;  // the label beside it, naming the same side
     const char* result;
   };
   // clang-format off
   const Case cases[] = {
-      {"white on an empty square", false, &whiteStuck, C(5), C(5), "白はパス", 0, "黒の勝ち"},
-      {"white on the number strip", false, &whiteStuck, 10, C(2), "白はパス", 0, "黒の勝ち"},
-      {"white on an occupied square", false, &whiteStuck, C(2), C(1), "白はパス", 0, "黒の勝ち"},
-      {"white below the board", false, &whiteStuck, C(4), 300, "白はパス", 0, "黒の勝ち"},
-      {"black against the computer's white", true, &blackStuck, C(6), C(6), "黒はパス", 15, "白の勝ち"},
-      {"the square under the pointer is not looked at", false, &kOpening, C(3), C(4), "白はパス", 0, nullptr},
+      {"white on an empty square", false, &whiteStuck, C(5), C(5), "白はパス", 0, "後手", "黒の勝ち"},
+      {"white on the number strip", false, &whiteStuck, 10, C(2), "白はパス", 0, "後手", "黒の勝ち"},
+      {"white on an occupied square", false, &whiteStuck, C(2), C(1), "白はパス", 0, "後手", "黒の勝ち"},
+      {"white below the board", false, &whiteStuck, C(4), 300, "白はパス", 0, "後手", "黒の勝ち"},
+      {"black against the computer's white", true, &blackStuck, C(6), C(6), "黒はパス", 15, "先手", "白の勝ち"},
+      {"the square under the pointer is not looked at", false, &kOpening, C(3), C(4), "白はパス", 0, "後手", nullptr},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -530,7 +531,6 @@ TEST(Press, WhenThePersonMustPassAnyPressIsThePass) {
     const std::int16_t lastMover = c.computerFirst ? WHITE : BLACK;
     Prepare(rig, *c.rows, lastMover, 1);
     const std::string before = BoardText(g);
-    const std::string te = rig.w[Control::te].caption;
     const std::size_t mark = rig.w.log.size();
     const int beeps = rig.w.beeps;
     rig.form.MouseDown(1, 0, c.x, c.y);
@@ -541,7 +541,7 @@ TEST(Press, WhenThePersonMustPassAnyPressIsThePass) {
     EXPECT_EQ(rig.w[Control::Label2].back, Palette(13));
     ASSERT_NE(LastIndicator(rig.w), nullptr);
     EXPECT_EQ(LastIndicator(rig.w)->fill, Palette(c.indicator));
-    EXPECT_EQ(rig.w[Control::te].caption, te);
+    EXPECT_EQ(rig.w[Control::te].caption, c.te);
     EXPECT_EQ(rig.w.beeps, beeps);
     ASSERT_TRUE(rig.w.PausePending());
 
@@ -646,7 +646,7 @@ TEST(GameEnd, TheFiveWaysAgainstTheComputer) {
        {{C(2), C(4), {"Computer思考中", "黒は ( 5, 4)に", "黒の勝ち"}, 0, "先手"}}, 0, 5, 0},
       {"after the person's move neither side can move", false,
        {".BW.....", "........", "........", "........", "........", "........", "........", ".......B"}, BLACK, 0,
-       {{C(1), C(1), {"Computer思考中", "黒はパス", "白の勝ち"}, 0, "後手"}}, 3, 1, 3},
+       {{C(1), C(1), {"Computer思考中", "黒はパス", "白の勝ち"}, 0, "先手"}}, 3, 1, 3},
       {"after the computer's move neither side can move", false,
        {"BWB.....", "........", "........", "........", "........", "........", "........", ".......W"}, BLACK, 0,
        {{C(4), C(1), {"Computer思考中", "黒は ( 5, 1)に"}, 1, "先手"},
@@ -743,6 +743,125 @@ TEST(TwoPeople, APassNoticeLastsUntilTheNextMove) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The turn label beside the indicator: it names the side to move, after a pass as after a move
+
+namespace {
+
+// Games found by playing at random. The person (white) moves h8 next, and the computer then has
+// no square.
+constexpr const char* kComputerWillPass = "f5d6c3d3c4f3f4f6d2d1c6c5g6h7e2c2e6b6g4h3f7e8f8g8h6h5h4f2";
+// The person (white) plays a2, the computer answers a3, and the person must pass.
+constexpr const char* kPersonWillPass = "e6d6c3d3c2f4c6b1d2c4g3e1b4a5d1c1b3a4b2c5b5a1";
+// Two people: white has no square to play.
+constexpr const char* kWhiteMustPass = "f5f6c4c5f7b3b4b5a4a3c6c3b2a5";
+
+std::string SquareName(std::pair<int, int> square) {
+  return {static_cast<char>('a' + square.first - 1), static_cast<char>('0' + square.second)};
+}
+
+// The label the indicator's colour calls for: the white disc is the first player's.
+std::string LabelOfIndicator(const FakeWindow& w) {
+  const DrawnCircle* indicator = LastIndicator(w);
+  if (indicator == nullptr) return "no indicator";
+  return indicator->fill == Palette(15) ? "先手" : "後手";
+}
+
+struct LabelStep {
+  enum Kind { Move, Pass, Answer, TakeBack } kind;
+  const char* te;                // the label after the step
+  const char* square = nullptr;  // for a move; nullptr: the first square that plays
+};
+
+}  // namespace
+
+TEST(TurnLabel, NamesTheSideToMoveAfterEveryPassAndAfterTakeBack) {
+  struct Case {
+    const char* name;
+    Control choice;
+    const char* transcript;
+    std::vector<LabelStep> steps;
+  };
+  using enum Control;
+  using K = LabelStep::Kind;
+  // clang-format off
+  const Case cases[] = {
+      {"the computer passes after the person's move", Option1, kComputerWillPass,
+       {{K::Move, "後手", "h8"}, {K::Answer, "先手"}, {K::Move, "後手"}, {K::Answer, "先手"},
+        // Back to the person's turn that followed the computer's pass.
+        {K::TakeBack, "先手"}}},
+      {"the person passes", Option1, kPersonWillPass,
+       {{K::Move, "後手", "a2"}, {K::Answer, "先手"}, {K::Pass, "後手"},
+        // During the pause after the pass: back past the pass to the move before it.
+        {K::TakeBack, "先手"},
+        {K::Move, "後手", "a2"}, {K::Answer, "先手"}, {K::Pass, "後手"}, {K::Answer, "先手"}, {K::TakeBack, "先手"}}},
+      {"two people: white passes", Option3, kWhiteMustPass,
+       {{K::Pass, "後手"}, {K::TakeBack, "先手"}, {K::Pass, "後手"}, {K::Move, "先手"}, {K::TakeBack, "後手"},
+        {K::TakeBack, "先手"}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    GameState& g = rig.g();
+    if (c.choice != Option1) Choose(rig, c.choice);
+    ASSERT_TRUE(rig.form.Replay(c.transcript));
+    ASSERT_FALSE(rig.w.PausePending());
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const LabelStep& s = c.steps[i];
+      SCOPED_TRACE("step " + std::to_string(i + 1));
+      switch (s.kind) {
+        case K::Move: {
+          ASSERT_EQ(g.mustPass, 0);
+          const auto square = s.square ? std::pair{s.square[0] - 'a' + 1, s.square[1] - '0'} : FirstLegal(g);
+          const std::int16_t mover = Opposite(g.moveColor);
+          rig.Press(square.first, square.second);
+          ASSERT_EQ(g.board[square.first][square.second], mover);
+          break;
+        }
+        case K::Pass:
+          ASSERT_EQ(g.mustPass, 1);
+          rig.form.MouseDown(1, 0, 5, 5);
+          break;
+        case K::Answer: ASSERT_TRUE(rig.w.RunPause()); break;
+        case K::TakeBack: ASSERT_TRUE(rig.form.TakeBack()); break;
+      }
+      EXPECT_EQ(rig.w[Control::te].caption, s.te);
+      EXPECT_EQ(LabelOfIndicator(rig.w), s.te) << "the indicator beside the label";
+      EXPECT_EQ(CheckInvariants(g), "");
+    }
+  }
+}
+
+// A pasted transcript in which the computer passed: the replayed game shows the labels the played
+// one did, and 待った comes back to the turn after the pass with the person's label.
+TEST(TurnLabel, AReplayedPassShowsAsThePlayedOne) {
+  Rig played;
+  ASSERT_TRUE(played.form.Replay(std::string(kComputerWillPass) + "h8"));
+  ASSERT_TRUE(played.w.RunPause());
+  ASSERT_EQ(played.w[Control::Label2].caption, "黒はパス");
+  EXPECT_EQ(played.w[Control::te].caption, "先手");
+  const auto next = FirstLegal(played.g());
+  ASSERT_NE(next.first, 0);
+  played.Press(next.first, next.second);
+  ASSERT_TRUE(played.w.PausePending());
+
+  Rig replayed;
+  ASSERT_TRUE(replayed.form.Replay(std::string(kComputerWillPass) + "h8" + SquareName(next)));
+  ASSERT_TRUE(replayed.w.PausePending());
+  EXPECT_EQ(BoardText(replayed.g()), BoardText(played.g()));
+  EXPECT_EQ(replayed.w[Control::te].caption, played.w[Control::te].caption);
+  EXPECT_EQ(replayed.w[Control::te].caption, "後手");
+
+  for (Rig* rig : {&played, &replayed}) {
+    SCOPED_TRACE(rig == &played ? "played" : "replayed");
+    ASSERT_TRUE(rig->form.TakeBack());
+    EXPECT_EQ(rig->g().moveColor, BLACK) << "white, the person, to move after black's pass";
+    EXPECT_EQ(rig->w[Control::te].caption, "先手");
+    EXPECT_EQ(LabelOfIndicator(rig->w), "先手");
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Events while the computer thinks
 
 TEST(Pause, PressesDuringThePauseChangeNothing) {
@@ -751,18 +870,20 @@ TEST(Pause, PressesDuringThePauseChangeNothing) {
     std::function<void(Rig&)> intoThePause;
   };
   const Case cases[] = {
-      {"after the person's move", [](Rig& rig) {
+      {"after the person's move",
+       [](Rig& rig) {
          Start(rig);
          rig.Press(3, 4);
        }},
-      {"after the person's pass, the pass flag still set", [](Rig& rig) {
+      {"after the person's pass, the pass flag still set",
+       [](Rig& rig) {
          Start(rig);
-         Prepare(rig, {"BW......", "........", "........", "........", "........", "........", "........",
-                       "........"},
+         Prepare(rig, {"BW......", "........", "........", "........", "........", "........", "........", "........"},
                  BLACK, 1);
          rig.Press(8, 8);
        }},
-      {"the computer's opening move", [](Rig& rig) {
+      {"the computer's opening move",
+       [](Rig& rig) {
          Choose(rig, Control::Option2);
          Start(rig);
        }},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -31,6 +32,7 @@
 #include "rules/game_state.h"
 #include "tests/legal_moves.h"
 #include "tests/on_screen.h"
+#include "window/qt/help_window.h"
 #include "window/qt/key_list.h"
 #include "window/qt/qt_window.h"
 #include "window/qt/view_aids.h"
@@ -354,25 +356,29 @@ TEST_F(KeysTest, APasteThatCannotBeReplayedSaysSoAndChangesNothing) {
   WaitForAnswer();
   const std::string transcript = form().Transcript();
   QClipboard* clipboard = QGuiApplication::clipboard();
-  const QString bad[] = {QString(), QStringLiteral("c4c4"), QStringLiteral("棋譜"), QString(100000, QLatin1Char('c'))};
-  for (const QString& text : bad) {
+  const std::pair<QString, std::string> bad[] = {{QString(), "棋譜が不正：空"},
+                                                 {QStringLiteral("c4c4"), "棋譜が不正：2"},
+                                                 {QStringLiteral("棋譜"), "棋譜が不正：1"},
+                                                 {QString(100000, QLatin1Char('c')), "棋譜が不正：長い"}};
+  const auto* status = qobject_cast<QLabel*>(w().control(Control::Label2));
+  for (const auto& [text, refusal] : bad) {
     SCOPED_TRACE(text.left(20).toStdString());
     clipboard->setText(text);
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form().Transcript(), transcript);
-    EXPECT_EQ(Status().toStdString(), "棋譜が不正");
+    EXPECT_EQ(Status().toStdString(), refusal);
     ExpectOnScreen({});
+    // The reason is whole on the status line, at the line's usual size.
+    EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()), status->contentsRect().width());
+    EXPECT_GE(status->font().pointSizeF(), 16.0) << "the size the computer's move left it at, or the designed one";
   }
-  // The sentence is whole on the status line, at the line's usual size.
-  const auto* status = qobject_cast<QLabel*>(w().control(Control::Label2));
-  EXPECT_LE(QFontMetrics(status->font()).horizontalAdvance(status->text()), status->contentsRect().width());
   // Something that is not text at all.
   auto* data = new QMimeData;
   data->setData(QStringLiteral("application/octet-stream"), QByteArray("\0\x01\xff", 3));
   clipboard->setMimeData(data);
   Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form().Transcript(), transcript);
-  EXPECT_EQ(Status().toStdString(), "棋譜が不正");
+  EXPECT_EQ(Status().toStdString(), "棋譜が不正：空");
 }
 
 TEST_F(KeysTest, TheKeysWorkWhereverTheFocusIs) {
@@ -489,6 +495,160 @@ TEST_F(KeysTest, F1OpensTheListOfKeysInJapanese) {
   EXPECT_EQ(w().findChildren<QDialog*>().size(), 1);
   // The game window underneath is as it was.
   EXPECT_EQ(Status().toStdString(), "");
+}
+
+// How to pass and how the transcript names the squares are in the help window too, and it opens
+// beside the game window, leaving the board in view.
+TEST_F(KeysTest, TheHelpWindowTellsHowToPassAndHowTheTranscriptNamesSquares) {
+  Key(Qt::Key_F1);
+  auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+  std::set<std::string> texts;
+  for (const QLabel* label : help->findChildren<QLabel*>()) texts.insert(label->text().toStdString());
+  for (const char* text : {"パス", "打てる場所がない時、盤のどこかを押す（Space / Return も）", "棋譜",
+                           "a〜h は盤の上の 1〜8、数字は左の 1〜8"}) {
+    EXPECT_EQ(texts.count(text), 1u) << text;
+  }
+  // What the note says of the transcript is what the game writes: c4 is column 3 along the top,
+  // row 4 down the left.
+  EXPECT_EQ(SquareName({3, 4, WHITE}), "c4");
+  EXPECT_EQ(SquareName({1, 8, WHITE}), "a8");
+  EXPECT_EQ(SquareName({8, 1, WHITE}), "h1");
+}
+
+TEST_F(KeysTest, AScreenReaderReadsEachLineOfTheHelpWindowWholeWithItsKey) {
+  Key(Qt::Key_F1);
+  auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
+  ASSERT_NE(help, nullptr);
+  std::map<std::string, int> named;  // each line's name, and how many labels bear it
+  for (QLabel* label : help->findChildren<QLabel*>()) {
+    const QString name = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+    EXPECT_TRUE(name.contains(label->text())) << name.toStdString();
+    ++named[name.toStdString()];
+  }
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (const KeyHelp& k : kKeyList) lines.emplace_back(k.keys, k.japanese);
+  for (const HelpNote& n : kHelpNotes) lines.emplace_back(n.topic, n.japanese);
+  ASSERT_EQ(named.size(), lines.size());
+  for (const auto& [key, meaning] : lines) {
+    const std::string line = key + " ： " + meaning;
+    // Both halves of the line bear its whole text, so that a reader reading the window's texts
+    // reads it once, key and meaning together.
+    EXPECT_EQ(named[line], 2) << line;
+    // A reader counts words by the blanks between them and passes over texts of fewer than three.
+    EXPECT_GE(QString::fromStdString(line).split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 3) << line;
+  }
+  help->close();
+}
+
+TEST(HelpPlace, BesideTheGameWhereTheScreenHasRoomAndOverItOnlyWhereNot) {
+  struct Case {
+    const char* name;
+    QRect screen;
+    QRect game;
+    QSize help;
+    QPoint expected;
+    bool beside;  // clear of the game window
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a wide screen: to the right", {0, 0, 1920, 1080}, {100, 100, 400, 350}, {420, 380}, {508, 100}, true},
+      {"the right side full: to the left", {0, 0, 1920, 1080}, {1400, 100, 400, 350}, {420, 380}, {972, 100}, true},
+      {"just room on the right", {0, 0, 936, 700}, {100, 100, 400, 350}, {428, 380}, {508, 100}, true},
+      {"one pixel short on the right, the left has room", {0, 0, 935, 700}, {500, 100, 400, 350}, {428, 380},
+       {64, 100}, true},
+      {"a screen right of another", {1920, 0, 1280, 1024}, {1940, 40, 400, 350}, {420, 380}, {2348, 40}, true},
+      {"low on the screen: raised to stay whole", {0, 0, 1920, 1080}, {100, 900, 400, 150}, {420, 380}, {508, 700},
+       true},
+      {"a narrow screen: over the game at the roomier right edge", {0, 0, 800, 600}, {61, 93, 400, 350}, {420, 380},
+       {380, 93}, false},
+      {"a narrow screen: over the game at the roomier left edge", {0, 0, 800, 600}, {380, 93, 400, 350}, {420, 380},
+       {0, 93}, false},
+      {"wider than the screen: its left edge on it", {0, 0, 400, 600}, {0, 0, 300, 300}, {420, 380}, {0, 0}, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPoint at = PlaceBeside(c.game, c.help, c.screen);
+    EXPECT_EQ(at, c.expected);
+    const QRect placed(at, c.help);
+    EXPECT_EQ(!placed.intersects(c.game), c.beside);
+    if (c.help.width() <= c.screen.width()) {
+      EXPECT_TRUE(c.screen.contains(placed));
+    }
+  }
+}
+
+// On a screen with room beside the game window (the run on a wide screen) the list opens there,
+// to the right of the game or, at the screen's right edge, to its left; on a small screen it goes
+// where PlaceBeside puts it.
+TEST_F(KeysTest, TheHelpWindowOpensBesideTheGameWindow) {
+  const QRect screen = w().screen()->availableGeometry();
+  for (const bool atLeft : {true, false}) {
+    SCOPED_TRACE(atLeft ? "the game at the screen's left edge" : "the game at its right edge");
+    w().move(atLeft ? screen.left() : screen.right() + 1 - w().frameGeometry().width(), screen.top());
+    QTest::qWait(20);
+    Key(Qt::Key_F1);
+    auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    const QRect game = w().frameGeometry();
+    const QRect list = help->frameGeometry();
+    EXPECT_EQ(list.topLeft(), PlaceBeside(game, list.size(), screen));
+    if (game.width() + list.width() + 8 <= screen.width()) {
+      EXPECT_FALSE(list.intersects(game)) << "help at " << list.x() << ", game at " << game.x();
+      EXPECT_EQ(list.left() > game.right(), atLeft);
+      EXPECT_EQ(list.top(), game.top());
+    }
+    if (list.width() <= screen.width() && list.height() <= screen.height()) {
+      EXPECT_TRUE(screen.contains(list));
+    }
+    help->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }));
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  }
+}
+
+// While the list of keys has the keyboard, the game's keys still act on the game.
+TEST_F(KeysTest, TheGamesKeysWorkWhileTheHelpWindowIsOpen) {
+  Start();
+  PlayFirstSquare();
+  WaitForAnswer();
+  Key(Qt::Key_F1);
+  auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }));
+  QWidget* focus = help->focusWidget() ? help->focusWidget() : help;
+
+  const bool hints = w().viewAids().hints();
+  Key(Qt::Key_H, Qt::NoModifier, focus);
+  EXPECT_NE(w().viewAids().hints(), hints);
+  const bool last = w().viewAids().lastMove();
+  Key(Qt::Key_L, Qt::NoModifier, focus);
+  EXPECT_NE(w().viewAids().lastMove(), last);
+
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(QStringLiteral("kept"));
+  Key(Qt::Key_C, Qt::ControlModifier, focus);
+  EXPECT_EQ(clipboard->text().toStdString(), played_);
+
+  Key(Qt::Key_Z, Qt::ControlModifier, focus);
+  EXPECT_EQ(form().Transcript(), "") << "待った";
+
+  clipboard->setText(QStringLiteral("c4c3d3"));
+  Key(Qt::Key_V, Qt::ControlModifier, focus);
+  EXPECT_EQ(form().Transcript(), "c4c3d3");
+  EXPECT_TRUE(help->isVisible()) << "the list stays open";
+
+  // Ctrl+Q ends the program as 終了 does.
+  QTimer::singleShot(0, help, [&] { Key(Qt::Key_Q, Qt::ControlModifier, focus); });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  giveUp.start(3000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 // The 強さ window: the six levels as option buttons, the one the game plays at chosen and with the

@@ -475,37 +475,39 @@ TEST(Transcript, WhatCannotBeReplayedIsRefusedWithWhereAndWhy) {
     std::string text;
     TranscriptError error;
     int at;
+    std::string status;  // what the status line says when the text is pasted
   };
   using enum TranscriptError;
   const std::string wipeOut = std::string(kShortGame) + "c3d2";  // white has no disc left
   const std::string fullGame = WholeGame().transcript;
   ASSERT_EQ(ReadTranscript(wipeOut).error, None);
   ASSERT_EQ(ReadTranscript(fullGame).error, None);
+  ASSERT_EQ(fullGame.size(), 120u) << "sixty moves fill the board";
   // clang-format off
   const Case cases[] = {
-      {"empty", "", Empty, 0},
-      {"only blanks", " \t\r\n ", Empty, 0},
-      {"a column past h", "i4", NotASquare, 1},
-      {"a column past H", "I4", NotASquare, 1},
-      {"row 0", "c0", NotASquare, 1},
-      {"row 9", "c9", NotASquare, 1},
-      {"row 9 of a capital", "C9", NotASquare, 1},
-      {"a letter without its row", "c4c", NotASquare, 2},
-      {"two letters", "c4cd3", NotASquare, 2},
-      {"a separator", "c4,c3", NotASquare, 2},
-      {"digits first", "4c", NotASquare, 1},
-      {"full-width letters", "ｃ４", NotASquare, 1},
-      {"binary", std::string("c4\0\x01\xff\xfe", 6), NotASquare, 2},
-      {"a word", "hello", NotASquare, 1},
-      {"a square that turns nothing", "a1", NotLegal, 1},
-      {"an occupied square", "d4", NotLegal, 1},
-      {"the same square twice", "c4c4", NotLegal, 2},
-      {"white's square at black's turn", "c4c4", NotLegal, 2},
-      {"a later move that turns nothing", "c4c3d3h8", NotLegal, 4},
-      {"a move after a wipe-out", wipeOut + "a1", AfterTheEnd, 17},
-      {"a move after the board is full", fullGame + "a1", AfterTheEnd, static_cast<int>(fullGame.size() / 2 + 1)},
-      {"a huge paste", std::string(100000, ' ') + "c4", TooLong, 0},
-      {"a huge binary paste", std::string(1 << 20, '\xff'), TooLong, 0},
+      {"empty", "", Empty, 0, "棋譜が不正：空"},
+      {"only blanks", " \t\r\n ", Empty, 0, "棋譜が不正：空"},
+      {"a column past h", "i4", NotASquare, 1, "棋譜が不正：1"},
+      {"a column past H", "I4", NotASquare, 1, "棋譜が不正：1"},
+      {"row 0", "c0", NotASquare, 1, "棋譜が不正：1"},
+      {"row 9", "c9", NotASquare, 1, "棋譜が不正：1"},
+      {"row 9 of a capital", "C9", NotASquare, 1, "棋譜が不正：1"},
+      {"a letter without its row", "c4c", NotASquare, 2, "棋譜が不正：2"},
+      {"two letters", "c4cd3", NotASquare, 2, "棋譜が不正：2"},
+      {"a separator", "c4,c3", NotASquare, 2, "棋譜が不正：2"},
+      {"digits first", "4c", NotASquare, 1, "棋譜が不正：1"},
+      {"full-width letters", "ｃ４", NotASquare, 1, "棋譜が不正：1"},
+      {"binary", std::string("c4\0\x01\xff\xfe", 6), NotASquare, 2, "棋譜が不正：2"},
+      {"a word", "hello", NotASquare, 1, "棋譜が不正：1"},
+      {"a square that turns nothing", "a1", NotLegal, 1, "棋譜が不正：1"},
+      {"an occupied square", "d4", NotLegal, 1, "棋譜が不正：1"},
+      {"the same square twice", "c4c4", NotLegal, 2, "棋譜が不正：2"},
+      {"white's square at black's turn", "c4c4", NotLegal, 2, "棋譜が不正：2"},
+      {"a later move that turns nothing", "c4c3d3h8", NotLegal, 4, "棋譜が不正：4"},
+      {"a move after a wipe-out", wipeOut + "a1", AfterTheEnd, 17, "棋譜が不正：17"},
+      {"a move after the board is full", fullGame + "a1", AfterTheEnd, static_cast<int>(fullGame.size() / 2 + 1), "棋譜が不正：61"},
+      {"a huge paste", std::string(100000, ' ') + "c4", TooLong, 0, "棋譜が不正：長い"},
+      {"a huge binary paste", std::string(1 << 20, '\xff'), TooLong, 0, "棋譜が不正：長い"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -514,7 +516,15 @@ TEST(Transcript, WhatCannotBeReplayedIsRefusedWithWhereAndWhy) {
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(r.at, c.at);
     EXPECT_TRUE(r.moves.empty());
+    EXPECT_EQ(RefusalText(r), c.status);
+    // Pasted, it is refused with that reason on the status line, on the plain background.
+    Rig rig;
+    rig.form.Click(Control::kaisi);
+    EXPECT_FALSE(rig.form.Replay(c.text));
+    EXPECT_EQ(rig.w[Control::Label2].caption, c.status);
+    EXPECT_EQ(rig.w[Control::Label2].back, kYellow);
   }
+  EXPECT_EQ(RefusalText(ReadTranscript("c4c3")), "") << "nothing to refuse";
 }
 
 // A transcript that cannot be replayed leaves the game exactly as it was, whatever it was doing,
@@ -543,9 +553,13 @@ TEST(Transcript, ReplayOfABadTranscriptChangesNothingButTheStatusLine) {
          ASSERT_EQ(rig.g().playing, 0);
        }},
   };
-  const std::string bad[] = {"", "c4c4", "zz", std::string(kShortGame) + "c3d2a1", std::string(5000, 'c')};
+  const std::pair<std::string, std::string> bad[] = {{"", "棋譜が不正：空"},
+                                                     {"c4c4", "棋譜が不正：2"},
+                                                     {"zz", "棋譜が不正：1"},
+                                                     {std::string(kShortGame) + "c3d2a1", "棋譜が不正：17"},
+                                                     {std::string(5000, 'c'), "棋譜が不正：長い"}};
   for (const Case& c : cases) {
-    for (const std::string& text : bad) {
+    for (const auto& [text, refusal] : bad) {
       SCOPED_TRACE(std::string(c.name) + ", '" + text.substr(0, 40) + "'");
       Rig rig;
       Rig quiet;
@@ -559,10 +573,10 @@ TEST(Transcript, ReplayOfABadTranscriptChangesNothingButTheStatusLine) {
       EXPECT_TRUE(SameState(rig.g(), before));
       EXPECT_EQ(rig.form.Transcript(), transcript);
       EXPECT_EQ(rig.w.PausePending(), pending);
-      EXPECT_EQ(rig.w[Control::Label2].caption, "棋譜が不正");
+      EXPECT_EQ(rig.w[Control::Label2].caption, refusal);
       EXPECT_EQ(rig.w[Control::Label2].back, kYellow);
       const std::vector<std::string> written(rig.w.log.begin() + static_cast<std::ptrdiff_t>(logSize), rig.w.log.end());
-      EXPECT_THAT(written, ::testing::ElementsAre("Back Label2 255,255,0", "Caption Label2 '棋譜が不正'"));
+      EXPECT_THAT(written, ::testing::ElementsAre("Back Label2 255,255,0", "Caption Label2 '" + refusal + "'"));
       // A pending computer move then lands as it would have.
       if (pending) {
         rig.w.RunPause();

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "record/transcript.h"
 #include "rules/game_state.h"
 #include "tests/on_screen.h"
+#include "window/form.h"
 #include "window/geometry.h"
 #include "window/qt/qt_window.h"
 
@@ -232,6 +234,17 @@ Fit Measure(QWidget* w, const QString& text) {
   return fit;
 }
 
+// Every reason a pasted transcript can be refused for: nothing to read, too much, or the move
+// (1 to 61) at which the reading stopped.
+std::vector<std::string> Refusals() {
+  std::vector<std::string> out;
+  for (const TranscriptError error : {TranscriptError::Empty, TranscriptError::TooLong}) {
+    out.push_back(RefusalText({error, 0, {}}));
+  }
+  for (int at = 1; at <= 61; ++at) out.push_back(RefusalText({TranscriptError::NotLegal, at, {}}));
+  return out;
+}
+
 // Every text the window can show, at each size it is shown at, measured in the real font: none is
 // wider or taller than the room of the control that shows it.
 TEST_F(WindowTest, EveryTextFitsItsControl) {
@@ -258,6 +271,7 @@ TEST_F(WindowTest, EveryTextFitsItsControl) {
     for (const char* notice : {"黒はパス", "白はパス", "黒の勝ち", "白の勝ち", "引き分け"}) {
       shown.push_back({Control::Label2, notice, points});
     }
+    for (const std::string& refusal : Refusals()) shown.push_back({Control::Label2, refusal, points});
   }
   for (const char* turn : {"先手", "後手"}) shown.push_back({Control::te, turn, 0});
   for (const Control fixed : {Control::Frame1, Control::Frame2, Control::Option1, Control::Option2, Control::Option3,
@@ -308,6 +322,23 @@ TEST_F(WindowTest, EveryTextFitsItsControl) {
   // Both kinds come in the list, one after another.
   EXPECT_GT(condensed, 0);
   EXPECT_GT(asDesigned, 0);
+}
+
+// A refused paste's reason is read at the status line's size: the text starts as the refusal always
+// did, and the glyphs are condensed a little at most.
+TEST_F(WindowTest, ARefusedPasteSaysWhyAtTheStatusLinesSize) {
+  auto* status = qobject_cast<QLabel*>(window.control(Control::Label2));
+  for (const float points : {16.0f, 16.2f}) {
+    window.SetFontSize(Control::Label2, points);
+    for (const std::string& refusal : Refusals()) {
+      SCOPED_TRACE(refusal + " at " + std::to_string(points) + " pt");
+      EXPECT_EQ(refusal.rfind("棋譜が不正：", 0), 0u);
+      window.SetCaption(Control::Label2, refusal);
+      EXPECT_EQ(status->font().pointSizeF(), points);
+      EXPECT_GE(status->font().stretch() == QFont::AnyStretch ? 100 : status->font().stretch(), 70);
+      EXPECT_LE(QFontMetricsF(status->font()).horizontalAdvance(status->text()), status->contentsRect().width());
+    }
+  }
 }
 
 // A repaint of two places far apart, the turn indicator and a square of the board, is painted

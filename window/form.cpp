@@ -1,7 +1,6 @@
 #include "window/form.h"
 
 #include "computer/computer.h"
-#include "record/transcript.h"
 #include "rules/rules.h"
 #include "window/geometry.h"
 
@@ -147,16 +146,15 @@ void Form1::PressPass() {
   FinishPress();
 }
 
-// The side to move passes: from now on it is the side that acted last.
+// The side to move passes: from now on it is the side that acted last. The indicator and its
+// label turn to the other side.
 void Form1::Pass() {
   g_.moveColor = Opposite(g_.moveColor);
   DrawTurnIndicator(w_, g_, 16 - g_.moveColor);
-  if (!computerPlays_) {
-    // Between two people a pass is not a move: if the other side cannot move either, the
-    // game ends with this press.
-    g_.moveMade = 0;
-    w_.SetCaption(Control::te, g_.moveColor == BLACK ? "先手" : "後手");
-  }
+  WriteTurnLabel(w_, g_);
+  // Between two people a pass is not a move: if the other side cannot move either, the game
+  // ends with this press.
+  if (!computerPlays_) g_.moveMade = 0;
 }
 
 // A disc of the side to move on (col, row), turning what it brackets; moveMade tells whether
@@ -223,11 +221,6 @@ void Form1::FinishPress() {
 // ---------------------------------------------------------------------------------------------
 // Beyond the designed window: 待った, the transcript and what the view aids ask.
 
-namespace {
-// The one sentence the status line shows for a transcript that cannot be replayed.
-constexpr const char* kBadTranscript = "棋譜が不正";
-}  // namespace
-
 bool Form1::TakeBack() {
   const std::optional<Turn> turn = history_.TakeBack(computerPlays_);
   if (!turn) {
@@ -252,14 +245,6 @@ bool Form1::TakeBack() {
   return true;
 }
 
-// The colour whose move the turn label was last written for: every move writes it, and so
-// does a pass between two people; a pass against the computer leaves it as it was.
-std::int16_t Form1::TurnLabelColor() const {
-  if (!computerPlays_) return g_.moveColor;
-  const auto& moves = history_.Moves();
-  return moves.empty() ? BLACK : moves.back().color;
-}
-
 // The window as it was at the turn now in g_: the picture is built anew from the board with the
 // drawing of a new game and of a move, and the status line is plain.
 void Form1::ShowTurn() {
@@ -271,7 +256,7 @@ void Form1::ShowTurn() {
     }
   }
   DrawTurnIndicator(w_, g_, 16 - g_.moveColor);
-  w_.SetCaption(Control::te, TurnLabelColor() == BLACK ? "先手" : "後手");
+  WriteTurnLabel(w_, g_);
   ShowScore();
   w_.SetBackColor(Control::Label2, kYellow);
   w_.SetCaption(Control::Label2, "");
@@ -291,7 +276,7 @@ bool Form1::Replay(const std::string& text) {
   const TranscriptReading reading = ReadTranscript(text);
   if (reading.error != TranscriptError::None) {
     w_.SetBackColor(Control::Label2, kYellow);
-    w_.SetCaption(Control::Label2, kBadTranscript);
+    w_.SetCaption(Control::Label2, RefusalText(reading));
     return false;
   }
   BeginGame();
@@ -330,4 +315,19 @@ std::optional<Move> Form1::LastMove() const {
   const auto& moves = history_.Moves();
   if (moves.empty()) return std::nullopt;
   return moves.back();
+}
+
+std::string RefusalText(const TranscriptReading& reading) {
+  const std::string refused = "棋譜が不正";
+  switch (reading.error) {
+    case TranscriptError::None: return "";
+    case TranscriptError::Empty: return refused + "：空";
+    case TranscriptError::TooLong: return refused + "：長い";
+    case TranscriptError::NotASquare:
+    case TranscriptError::NotLegal:
+    case TranscriptError::AfterTheEnd: break;
+  }
+  // The digits close up to the colon: with the game's blank before them the text would have to be
+  // condensed further to fit the status line.
+  return refused + "：" + std::to_string(reading.at);
 }

@@ -2,11 +2,13 @@
 // presses on the board, with the turn sequence between the players.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "record/history.h"
+#include "record/transcript.h"
 #include "rules/game_state.h"
 #include "window/services.h"
 
@@ -44,7 +46,7 @@ class Form1 {
   std::string Transcript() const;
   // Starts a new game with the choices now selected and plays the transcript's moves in it; the
   // game then goes on from there. A transcript that cannot be replayed changes nothing but the
-  // status line, which says so; false then.
+  // status line, which says so and why (RefusalText); false then.
   bool Replay(const std::string& text);
   // The computer's strength, kFirstLevel (the designed computer) to kTopLevel. A new level
   // holds from the computer's next move on; a move it is already thinking about keeps the level
@@ -54,8 +56,9 @@ class Form1 {
   // The squares where the player to move may play; none while the computer thinks or no game
   // is in progress.
   std::vector<Move> PlayableSquares() const;
-  // The disc placed last in this game, if any.
+  // The disc placed last in this game, if any, and how many discs were placed.
   std::optional<Move> LastMove() const;
+  std::size_t MoveCount() const { return history_.Moves().size(); }
 
  private:
   void StartGame();
@@ -65,7 +68,6 @@ class Form1 {
   void Pass();
   void Place(std::int16_t col, std::int16_t row);
   void ComputerPlayed();
-  std::int16_t TurnLabelColor() const;
   void ShowTurn();
   void PressMove(float x, float y);
   void ComputerAnswers();
@@ -79,3 +81,9 @@ class Form1 {
   int level_ = 1;
   History history_;
 };
+
+// What the status line says of a transcript that cannot be replayed: 棋譜が不正, then briefly why,
+// short enough for the status line at its size: "棋譜が不正：12" where the reading stopped at the
+// 12th move, "棋譜が不正：空" for a clipboard without text, "棋譜が不正：長い" past the longest
+// text that is read.
+std::string RefusalText(const TranscriptReading& reading);

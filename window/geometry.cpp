@@ -33,6 +33,10 @@ void DrawTurnIndicator(WindowServices& w, const GameState& g, int paletteIndex) 
   w.Circle(static_cast<float>((g.boardSize + 2) * g.cellSize), 1.5f * static_cast<float>(g.cellSize), DiscRadius(g));
 }
 
+void WriteTurnLabel(WindowServices& w, const GameState& g) {
+  w.SetCaption(Control::te, g.moveColor == BLACK ? "先手" : "後手");
+}
+
 void PlaceControls(WindowServices& w, const GameState& g) {
   const float cell = g.cellSize;
   const float right = cell * (static_cast<float>(g.boardSize) + 1.5f);

@@ -25,6 +25,10 @@ void DrawDisc(WindowServices& w, const GameState& g, int c, int r, int paletteIn
 // The circle right of the board, level with row 1, in the colour of the side to move.
 void DrawTurnIndicator(WindowServices& w, const GameState& g, int paletteIndex);
 
+// The label beside the turn indicator: 先手 or 後手, the side to move now that g.moveColor has
+// acted. Every move and every pass writes it with the indicator.
+void WriteTurnLabel(WindowServices& w, const GameState& g);
+
 // Moves the frames, labels and buttons to their places for g.cellSize.
 void PlaceControls(WindowServices& w, const GameState& g);
 

@@ -80,7 +80,10 @@ class BoardCell final : public QAccessibleInterface,
 
 class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableInterface {
  public:
-  explicit AccessibleBoard(BoardView* board) : QAccessibleWidget(board, QAccessible::Table) {
+  // A group of squares that offers the table's rows and columns, rather than a table: screen
+  // readers read a table's whole row at every move to another row, where a player stepping
+  // through the board wants the one square reached.
+  explicit AccessibleBoard(BoardView* board) : QAccessibleWidget(board, QAccessible::Grouping) {
     for (int row = 1; row <= kBoardSquares; ++row) {
       for (int col = 1; col <= kBoardSquares; ++col) {
         ids_[static_cast<std::size_t>(CellIndex(col, row))] =

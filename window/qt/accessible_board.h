@@ -1,6 +1,6 @@
-// The board as screen readers see it: a table of 8 rows by 8 columns whose cells are named
-// after their square and what stands on it ("3, 4 白"); the cell under the keyboard cursor is
-// the focused one, and pressing a cell plays there as a click would.
+// The board as screen readers see it: a group of 8 rows by 8 columns of table cells, named after
+// their square and what stands on it ("3, 4 白"); the cell under the keyboard cursor is the
+// focused one, and pressing a cell plays there as a click would.
 #pragma once
 
 #include <QAccessible>

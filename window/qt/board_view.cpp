@@ -24,7 +24,7 @@ BoardView::BoardView(QWidget* window, const GameState& g, std::function<void(flo
   InstallAccessibleBoard();
   setObjectName(QStringLiteral("board"));
   setAccessibleName(QStringLiteral("盤"));
-  setAccessibleDescription(QStringLiteral("矢印キーでマスを選び、スペースキーかEnterキーで打つ"));
+  setAccessibleDescription(QStringLiteral("矢印キーでマスを選び、スペースキーかReturnキーで打つ"));
   // Presses belong to the window, which turns them into moves exactly as before.
   setAttribute(Qt::WA_TransparentForMouseEvents);
   // Only the keyboard brings the focus here: a click never shows the cursor to a mouse player.
@@ -33,7 +33,7 @@ BoardView::BoardView(QWidget* window, const GameState& g, std::function<void(flo
   setGeometry(cell - kMargin, cell - kMargin, kBoardSquares * cell + 1 + 2 * kMargin,
               kBoardSquares * cell + 1 + 2 * kMargin);
   for (int col = 1; col <= kBoardSquares; ++col) {
-    for (int row = 1; row <= kBoardSquares; ++row) announced_[Index(col, row)] = g_.board[col][row];
+    for (int row = 1; row <= kBoardSquares; ++row) announced_[Index(col, row)] = SquareName(col, row);
   }
 }
 
@@ -46,7 +46,8 @@ QString BoardView::SquareName(int col, int row) const {
   const QString what = disc == WHITE   ? QStringLiteral("白")
                        : disc == BLACK ? QStringLiteral("黒")
                                        : QStringLiteral("空");
-  return QStringLiteral("%1, %2 %3").arg(col).arg(row).arg(what);
+  const QString name = QStringLiteral("%1, %2 %3").arg(col).arg(row).arg(what);
+  return marks_ ? name + marks_(col, row) : name;
 }
 
 QRect BoardView::SquareRect(int col, int row) const {
@@ -80,12 +81,14 @@ void BoardView::ScheduleAnnounce() {
 
 void BoardView::Announce() {
   announcePending_ = false;
-  for (int col = 1; col <= kBoardSquares; ++col) {
+  // Names are worked out only for a screen reader; one that comes later is told what changed.
+  for (int col = 1; QAccessible::isActive() && col <= kBoardSquares; ++col) {
     for (int row = 1; row <= kBoardSquares; ++row) {
-      std::int16_t& told = announced_[Index(col, row)];
-      if (told == g_.board[col][row]) continue;
-      told = g_.board[col][row];
-      if (QAccessible::isActive()) AnnounceSquare(this, col, row, QAccessible::NameChanged);
+      QString name = SquareName(col, row);
+      QString& told = announced_[Index(col, row)];
+      if (told == name) continue;
+      told = std::move(name);
+      AnnounceSquare(this, col, row, QAccessible::NameChanged);
     }
   }
   if (std::exchange(cursorPending_, false) && hasFocus()) AnnounceCursor();

@@ -32,8 +32,11 @@ class BoardView final : public QWidget {
   // The cursor is drawn while the board has the focus and the player has used the keyboard.
   bool CursorShown() const;
 
-  // "3, 4 白": the column, the row and what stands on the square (白, 黒 or 空).
+  // "3, 4 白": the column, the row and what stands on the square (白, 黒 or 空), then what the
+  // view aids in use mark on it (" 打てる", " 最後の手").
   QString SquareName(int col, int row) const;
+  // What the view aids mark on a square, for its name; nothing unless set.
+  void SetSquareMarks(std::function<QString(int col, int row)> marks) { marks_ = std::move(marks); }
   // The square from grid line to grid line, in this widget's pixels.
   QRect SquareRect(int col, int row) const;
   // A press on the square's centre, as a click of the mouse there.
@@ -41,8 +44,9 @@ class BoardView final : public QWidget {
   // Moves the cursor to a square of the board; screen readers are told.
   void SetCursor(int col, int row);
 
-  // Something was drawn on the board. Discs are painted before their codes change, so once the
-  // running handler is done, every square whose disc changed since is announced to screen readers.
+  // Something was drawn on the board, or the view aids changed. Discs are painted before their
+  // codes change, so once the running handler is done, every square whose name changed since is
+  // announced to screen readers.
   void Drawn();
 
  protected:
@@ -58,12 +62,13 @@ class BoardView final : public QWidget {
 
   const GameState& g_;
   std::function<void(float x, float y)> press_;
+  std::function<QString(int col, int row)> marks_;
   int cursorCol_ = 4;
   int cursorRow_ = 4;
   // Keys have been used on the board since it last took the focus.
   bool keysUsed_ = false;
   bool announcePending_ = false;
   bool cursorPending_ = false;
-  // The discs as screen readers were last told, column by column.
-  std::array<std::int16_t, 64> announced_{};
+  // The squares' names as screen readers were last told, column by column.
+  std::array<QString, 64> announced_{};
 };

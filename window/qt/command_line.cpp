@@ -23,12 +23,15 @@ QString Description() {
   QStringList lines = {QStringLiteral("Zaruki Game: Reversi against the computer, or for two people at one screen."),
                        QString(), QStringLiteral("Keys in the game window:")};
   qsizetype widest = 0;
-  for (const KeyHelp& k : kKeyList) widest = std::max(widest, QString::fromUtf8(k.keys).size());
+  // The help in English writes "Space / Return" as "Space or Return".
+  auto keys = [](const KeyHelp& k) {
+    return QString::fromUtf8(k.keys).replace(QStringLiteral(" / "), QStringLiteral(" or "));
+  };
+  for (const KeyHelp& k : kKeyList) widest = std::max(widest, keys(k).size());
   for (const KeyHelp& k : kKeyList) {
-    lines << QStringLiteral("  %1  %2")
-                 .arg(QString::fromUtf8(k.keys), -static_cast<int>(widest))
-                 .arg(QString::fromUtf8(k.english));
+    lines << QStringLiteral("  %1  %2").arg(keys(k), -static_cast<int>(widest)).arg(QString::fromUtf8(k.english));
   }
+  lines << QString() << QStringLiteral("Qt's standard options (-platform, -display, -geometry, ...) are accepted too.");
   return lines.join(QLatin1Char('\n'));
 }
 

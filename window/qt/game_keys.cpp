@@ -2,10 +2,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QShortcut>
 #include <QWidget>
 
 #include "window/form.h"
+#include "window/qt/announcer.h"
 #include "window/qt/help_window.h"
 #include "window/qt/strength_window.h"
 #include "window/qt/view_aids.h"
@@ -25,21 +27,26 @@ void Bind(QWidget& window, const QList<QKeySequence>& keys, bool autoRepeat, Act
 }  // namespace
 
 GameKeys::GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices& services)
-    : QObject(&window), window_(window), form_(form), services_(services) {
+    : QObject(&window), window_(window), form_(form), aids_(aids), services_(services) {
+  BindPlayKeys(window);
+  using Keys = QList<QKeySequence>;
+  Bind(window, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
+  Bind(window, Keys{QKeySequence(Qt::Key_F2)}, false, [this] { ShowStrength(); });
+}
+
+void GameKeys::BindPlayKeys(QWidget& window) {
   using Keys = QList<QKeySequence>;
   // Held down, 待った goes on taking back.
-  Bind(window, QKeySequence::keyBindings(QKeySequence::Undo), true, [this] { form_.TakeBack(); });
+  Bind(window, QKeySequence::keyBindings(QKeySequence::Undo), true, [this] { TakeBack(); });
   Bind(window, QKeySequence::keyBindings(QKeySequence::Copy), false, [this] { Copy(); });
   Bind(window, QKeySequence::keyBindings(QKeySequence::Paste), false, [this] { Paste(); });
-  Bind(window, Keys{QKeySequence(Qt::Key_H)}, false, [&aids] { aids.ToggleHints(); });
-  Bind(window, Keys{QKeySequence(Qt::Key_L)}, false, [&aids] { aids.ToggleLastMove(); });
+  Bind(window, Keys{QKeySequence(Qt::Key_H)}, false, [this] { aids_.ToggleHints(); });
+  Bind(window, Keys{QKeySequence(Qt::Key_L)}, false, [this] { aids_.ToggleLastMove(); });
   // As 終了 does: a computer move in its pause is dropped, and the program ends. Ctrl+Q also
   // where the desktop's own quit key is another, or none.
   Keys quit = QKeySequence::keyBindings(QKeySequence::Quit);
   if (!quit.contains(QKeySequence(Qt::CTRL | Qt::Key_Q))) quit.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
   Bind(window, quit, false, [this] { form_.Click(Control::owari); });
-  Bind(window, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
-  Bind(window, Keys{QKeySequence(Qt::Key_F2)}, false, [this] { ShowStrength(); });
 }
 
 void GameKeys::Copy() {
@@ -52,11 +59,42 @@ void GameKeys::Copy() {
   QGuiApplication::clipboard()->setText(QString::fromStdString(transcript));
 }
 
-void GameKeys::Paste() { form_.Replay(QGuiApplication::clipboard()->text().toStdString()); }
+void GameKeys::TakeBack() {
+  if (form_.TakeBack() && announcer_) {
+    announcer_->Say(QStringLiteral("待った"));
+    announcer_->SayPosition();
+  }
+}
+
+void GameKeys::Paste() {
+  const std::string text = QGuiApplication::clipboard()->text().toStdString();
+  if (hold_) hold_(true);
+  const bool replayed = form_.Replay(text);
+  if (hold_) hold_(false);
+  if (replayed && announcer_) {
+    announcer_->Say(QStringLiteral("棋譜を再現"));
+    announcer_->SayPosition();
+  }
+}
 
 void GameKeys::ShowHelp() {
-  // Made when first asked for, so that a player who never presses F1 never pays for it.
-  if (!help_) help_ = new HelpWindow(&window_);
+  // Made when first asked for, so that a player who never presses F1 never pays for it. The game's
+  // keys work in it too: the list can stay open beside the board while the game goes on.
+  if (!help_) {
+    help_ = new HelpWindow(&window_);
+    BindPlayKeys(*help_);
+  }
+  // Beside the game window, where it leaves the board in view; where the player has moved it,
+  // it stays while it is open.
+  if (!help_->isVisible()) {
+    help_->adjustSize();
+    const QScreen* screen = window_.screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect(window_.frameGeometry());
+    // The frame's size once shown; the window manager's border is not known before, so the
+    // game window's own border stands for it.
+    const QSize frame = help_->size() + (window_.frameGeometry().size() - window_.size());
+    help_->move(PlaceBeside(window_.frameGeometry(), frame, free));
+  }
   help_->show();
   help_->raise();
   help_->activateWindow();

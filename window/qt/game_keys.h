@@ -1,10 +1,13 @@
 // The keys of the game window besides the mouse: 待った, the transcript, the view aids, quitting,
 // the help and the computer's strength. Each is a shortcut of the whole window, so it works wherever the focus is in
-// it, and each only asks Form1 or the view aids to act.
+// it, and in the help window while it is open; each only asks Form1 or the view aids to act.
 #pragma once
 
 #include <QObject>
+#include <functional>
+#include <utility>
 
+class Announcer;
 class Form1;
 class HelpWindow;
 class StrengthWindow;
@@ -16,8 +19,16 @@ class GameKeys final : public QObject {
  public:
   // `window` is the game window, which owns the keys; `services` is its beep.
   GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices& services);
+  // Screen readers are told the position reached by 待った and by a replayed transcript.
+  void SetAnnouncer(Announcer* announcer) { announcer_ = announcer; }
+  // Holds the window's labels while a transcript is replayed, and lets them go after.
+  void SetCaptionHold(std::function<void(bool)> hold) { hold_ = std::move(hold); }
 
  private:
+  // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
+  // or the help window, which lists them.
+  void BindPlayKeys(QWidget& window);
+  void TakeBack();
   void Copy();
   void Paste();
   void ShowHelp();
@@ -25,7 +36,10 @@ class GameKeys final : public QObject {
 
   QWidget& window_;
   Form1& form_;
+  ViewAids& aids_;
   WindowServices& services_;
   HelpWindow* help_ = nullptr;
   StrengthWindow* strength_ = nullptr;
+  Announcer* announcer_ = nullptr;
+  std::function<void(bool)> hold_;
 };

@@ -11,7 +11,8 @@ struct KeyHelp {
 inline constexpr KeyHelp kKeyList[] = {
     {"Tab", "選択・ボタン・盤へ移る", "move between the choices, the buttons and the board"},
     {"← ↑ → ↓", "盤のマスを選ぶ", "choose a square on the board"},
-    {"Space / Enter", "選んだマスに打つ（パス）", "play on that square (or pass when you have no move)"},
+    // Return rather than Enter: keypad Enter, which plays too, is a screen reader's own command key.
+    {"Space / Return", "選んだマスに打つ（パス）", "play on that square (or pass when you have no move)"},
     {"Ctrl+Z", "待った（手を戻す）", "待った: take back your last move"},
     {"Ctrl+C", "棋譜をコピー", "copy the game as a transcript (c4c3d3...)"},
     {"Ctrl+V", "棋譜を貼り付けて再現", "replay the transcript on the clipboard in a new game"},
@@ -20,4 +21,17 @@ inline constexpr KeyHelp kKeyList[] = {
     {"F1", "キー操作の一覧", "this list of keys"},
     {"F2", "強さを選ぶ", "choose how strongly the computer plays (levels 1 to 6)"},
     {"Ctrl+Q", "終了", "quit"},
+};
+
+// What the help window says besides the keys: how a player passes, and how the transcript names
+// the board's squares (columns a to h are the numbers along the top, from the left; rows 1 to 8
+// the numbers down the left side, from the top).
+struct HelpNote {
+  const char* topic;
+  const char* japanese;
+};
+
+inline constexpr HelpNote kHelpNotes[] = {
+    {"パス", "打てる場所がない時、盤のどこかを押す（Space / Return も）"},
+    {"棋譜", "a〜h は盤の上の 1〜8、数字は左の 1〜8"},
 };

@@ -5,9 +5,14 @@
 #include <QFocusFrame>
 #include <QKeyEvent>
 #include <QPainter>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
+#include "window/qt/announcer.h"
 #include "window/qt/board_view.h"
 #include "window/qt/qt_window.h"
+#include "window/qt/view_aids.h"
 
 namespace {
 
@@ -89,8 +94,41 @@ class FocusRing final : public QFocusFrame {
 
 BoardView* AddKeyboardAccess(QtWindow& window) {
   Form1& form = window.form();
-  // Space or Return on the board is a press of the left button at the square's centre.
-  auto* board = new BoardView(&window, form.State(), [&form](float x, float y) { form.MouseDown(1, 0, x, y); });
+  // Space or Return on the board is a press of the left button at the square's centre. Where the
+  // mouse's press does nothing, silently, a screen reader is told why.
+  auto* board = new BoardView(&window, form.State(), [&window, &form](float x, float y) {
+    const GameState& g = form.State();
+    const GameState before = g;
+    const bool thinking = form.ComputerThinking();
+    form.MouseDown(1, 0, x, y);
+    const bool unchanged = std::equal(&before.board[0][0], &before.board[0][0] + 100, &g.board[0][0]) &&
+                           before.moveColor == g.moveColor && before.playing == g.playing;
+    if (!unchanged) return;
+    window.announcer().Say(thinking         ? QStringLiteral("Computer思考中")
+                           : g.playing == 0 ? QStringLiteral("対局中ではありません")
+                                            : QStringLiteral("打てません"));
+  });
+  // With the view aids on, a square's name says what they mark on it.
+  board->SetSquareMarks([&window](int col, int row) {
+    QString marks;
+    if (window.viewAids().hints()) {
+      const std::vector<Move> playable = window.form().PlayableSquares();
+      if (std::any_of(playable.begin(), playable.end(), [&](const Move& m) { return m.col == col && m.row == row; })) {
+        marks += QStringLiteral(" 打てる");
+      }
+    }
+    const std::optional<Move> last = window.viewAids().lastMove() ? window.form().LastMove() : std::nullopt;
+    if (last && last->col == col && last->row == row) marks += QStringLiteral(" 最後の手");
+    return marks;
+  });
+  // Turning an aid on or off renames the squares it marks, and is said.
+  window.viewAids().OnToggle([&window, board](bool hints) {
+    board->Drawn();
+    const ViewAids& aids = window.viewAids();
+    const bool on = hints ? aids.hints() : aids.lastMove();
+    window.announcer().Say((hints ? QStringLiteral("打てる場所を") : QStringLiteral("最後の手を")) +
+                           (on ? QStringLiteral("表示") : QStringLiteral("非表示")));
+  });
   board->show();
 
   for (Control c : {Control::Option1, Control::Option2, Control::Option3, Control::Option4}) {

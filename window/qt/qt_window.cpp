@@ -17,6 +17,8 @@
 #include <tuple>
 #include <utility>
 
+#include "window/qt/accessible_window.h"
+#include "window/qt/announcer.h"
 #include "window/qt/board_view.h"
 #include "window/qt/game_keys.h"
 #include "window/qt/keyboard_access.h"
@@ -212,6 +214,7 @@ QtWindow::QtWindow(double pauseScale, std::optional<int> level) : pauseScale_(pa
   const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
   surface_ = QPixmap(size() * ratio);
   surface_.setDevicePixelRatio(ratio);
+  InstallAccessibleWindow();
   CreateControls();
 
   pause_.setSingleShot(true);
@@ -224,7 +227,10 @@ QtWindow::QtWindow(double pauseScale, std::optional<int> level) : pauseScale_(pa
 
   // Beyond the designed window: the keys and the view aids, all off until the player uses them.
   aids_ = new ViewAids(*this, form_);
-  new GameKeys(*this, form_, *aids_, *this);
+  announcer_ = new Announcer(this, form_);
+  auto* keys = new GameKeys(*this, form_, *aids_, *this);
+  keys->SetAnnouncer(announcer_);
+  keys->SetCaptionHold([this](bool hold) { HoldCaptions(hold); });
 
   form_.SetLevel(level.value_or(SavedLevel()));
   form_.Load();
@@ -268,7 +274,7 @@ void QtWindow::CreateControls() {
       case Control::Option3:
       case Control::Option4: {
         const bool first = d.control == Control::Option1 || d.control == Control::Option2;
-        auto* option = new QRadioButton(caption, control(first ? Control::Frame1 : Control::Frame2));
+        auto* option = new OptionButton(caption, control(first ? Control::Frame1 : Control::Frame2));
         SetColors(option, first ? Qt::white : Qt::black, first ? Qt::black : Qt::white);
         option->setFont(GameFont(10.2));
         option->setStyle(frameStyle);
@@ -359,8 +365,14 @@ void QtWindow::Text(float x, float y, const std::string& text) {
 }
 
 void QtWindow::SetCaption(Control c, const std::string& text) {
+  if (holdCaptions_) {
+    heldCaptions_[static_cast<std::size_t>(c)] = text;
+    return;
+  }
   QWidget* widget = control(c);
   const QString caption = QString::fromStdString(text);
+  if (announcer_ && c == Control::Label2) announcer_->StatusShown(caption);
+  if (announcer_ && c == Control::Label1) announcer_->ScoreShown(caption);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(caption);
     FitLabel(c);
@@ -368,6 +380,14 @@ void QtWindow::SetCaption(Control c, const std::string& text) {
     button->setText(caption);
   } else if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
     frame->setTitle(caption);
+  }
+}
+
+void QtWindow::HoldCaptions(bool hold) {
+  holdCaptions_ = hold;
+  if (hold) return;
+  for (std::size_t i = 0; i < heldCaptions_.size(); ++i) {
+    if (auto text = std::exchange(heldCaptions_[i], std::nullopt)) SetCaption(static_cast<Control>(i), *text);
   }
 }
 

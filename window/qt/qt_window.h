@@ -8,11 +8,13 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "computer/search_thread.h"
 #include "window/form.h"
 #include "window/services.h"
 
+class Announcer;
 class QAbstractButton;
 class ViewAids;
 class BoardView;
@@ -40,6 +42,11 @@ class QtWindow final : public QWidget, public WindowServices {
   const SearchThread& search() const { return search_; }
   // The board's focus stop for the keyboard and screen readers.
   BoardView* board() const { return board_; }
+  // What screen readers are told as the game goes on.
+  Announcer& announcer() const { return *announcer_; }
+  // While held, the labels keep their texts and only the last text given to each is shown once
+  // the hold ends: a replayed game writes the turn label at every move.
+  void HoldCaptions(bool hold);
 
   // WindowServices.
   void SetWindowCaption(const std::string& text) override;
@@ -89,4 +96,7 @@ class QtWindow final : public QWidget, public WindowServices {
   Form1 form_{*this};
   ViewAids* aids_ = nullptr;
   BoardView* board_ = nullptr;
+  Announcer* announcer_ = nullptr;
+  bool holdCaptions_ = false;
+  std::array<std::optional<std::string>, 11> heldCaptions_{};
 };

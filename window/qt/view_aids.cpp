@@ -31,12 +31,14 @@ void ViewAids::ToggleHints() {
   hints_ = !hints_;
   Save();
   Refresh();
+  if (toggled_) toggled_(true);
 }
 
 void ViewAids::ToggleLastMove() {
   lastMove_ = !lastMove_;
   Save();
   Refresh();
+  if (toggled_) toggled_(false);
 }
 
 void ViewAids::Save() const {

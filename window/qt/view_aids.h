@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QObject>
 #include <QRect>
+#include <functional>
+#include <utility>
 #include <vector>
 
 class Form1;
@@ -21,6 +23,8 @@ class ViewAids final : public QObject {
   bool lastMove() const { return lastMove_; }
   void ToggleHints();
   void ToggleLastMove();
+  // Called after the player turns an aid on or off: with true for the hints, false for the last move.
+  void OnToggle(std::function<void(bool hints)> toggled) { toggled_ = std::move(toggled); }
 
   // Draws the marks that fall in `area`, after the window has copied the picture there.
   void Paint(QPainter& painter, const QRect& area) const;
@@ -46,4 +50,5 @@ class ViewAids final : public QObject {
   bool lastMove_ = false;
   std::vector<Mark> shown_;
   bool refreshDue_ = false;
+  std::function<void(bool hints)> toggled_;
 };

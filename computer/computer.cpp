@@ -95,8 +95,7 @@ void PlayChosen(GameState& g, WindowServices& w, std::int16_t best, std::int16_t
     DrawTurnIndicator(w, g, 16 - g.moveColor);
     WriteTurnLabel(w, g);
   } else {
-    w.SetCaption(Control::Label2, std::string(g.moveColor == WHITE ? "黒は (" : "白は (") + NumberText(bestCol) + "," +
-                                      NumberText(bestRow) + ")に");
+    w.SetCaption(Control::Label2, MoveCaption(Opposite(g.moveColor), bestCol, bestRow));
     g.col = bestCol;
     g.row = bestRow;
     g.moveColor = Opposite(g.moveColor);

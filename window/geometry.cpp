@@ -52,3 +52,7 @@ void PlaceControls(WindowServices& w, const GameState& g) {
 }
 
 std::string NumberText(int n) { return " " + std::to_string(n); }
+
+std::string MoveCaption(std::int16_t color, int col, int row) {
+  return std::string(color == WHITE ? "白は (" : "黒は (") + NumberText(col) + "," + NumberText(row) + ")に";
+}

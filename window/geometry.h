@@ -34,3 +34,5 @@ void PlaceControls(WindowServices& w, const GameState& g);
 
 // A number in a message or on the board: one blank, then its digits.
 std::string NumberText(int n);
+// "黒は ( 3, 4)に": the status line's words for a disc of `color` placed on (col, row).
+std::string MoveCaption(std::int16_t color, int col, int row);

@@ -13,11 +13,6 @@ QString ColourName(std::int16_t color) { return color == WHITE ? QStringLiteral(
 
 }  // namespace
 
-QString MoveText(const Move& move) {
-  return ColourName(move.color) + QStringLiteral("は (") + QString::fromStdString(NumberText(move.col)) +
-         QStringLiteral(",") + QString::fromStdString(NumberText(move.row)) + QStringLiteral(")に");
-}
-
 Announcer::Announcer(QWidget* window, const Form1& form) : QWidget(window), form_(form) {
   setObjectName(QStringLiteral("announcer"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -59,7 +54,8 @@ void Announcer::Flush() {
   QStringList parts = std::exchange(said_, {});
   const std::size_t moves = form_.MoveCount();
   if (!positionAsked_ && moves > movesTold_) {
-    if (const auto last = form_.LastMove()) parts.append(MoveText(*last));
+    if (const auto last = form_.LastMove())
+      parts.append(QString::fromStdString(MoveCaption(last->color, last->col, last->row)));
   }
   movesTold_ = moves;
   if (score_ != scoreTold_ || positionAsked_) parts.append(score_);

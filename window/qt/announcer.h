@@ -9,8 +9,6 @@
 #include <QWidget>
 #include <cstddef>
 
-#include "record/moves.h"
-
 class Form1;
 
 class Announcer final : public QWidget {
@@ -50,6 +48,3 @@ class Announcer final : public QWidget {
   QString notice_;
   int notices_ = 0;
 };
-
-// "白は ( 3, 4)に": a move as the status line names the computer's.
-QString MoveText(const Move& move);

@@ -873,8 +873,7 @@ TEST_P(NewGameTest, PutsTheCursorOnTheFourthColumnAndRowAndSaysWhoseTurnItIs) {
 }
 
 const NewGame kNewGames[] = {
-    {"開始 from the keyboard", false, [](AccessTest&) { AccessTest::StartFromTheKeyboard(); },
-     "白： 2 黒： 2 白の番"},
+    {"開始 from the keyboard", false, [](AccessTest&) { AccessTest::StartFromTheKeyboard(); }, "白： 2 黒： 2 白の番"},
     {"開始 with the mouse", false,
      [](AccessTest& fixture) { QTest::mouseClick(fixture.Button(Control::kaisi), Qt::LeftButton); },
      "白： 2 黒： 2 白の番"},

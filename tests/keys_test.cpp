@@ -670,6 +670,26 @@ TEST_F(KeysTest, TheGamesKeysWorkWhileTheStrengthWindowHasTheFocus) {
   ExpectTheGamesKeysWorkIn(Qt::Key_F2, QStringLiteral("StrengthWindow"));
 }
 
+// F1's list names F2, and F1 is the key for help wherever the player is: each opens the other.
+TEST_F(KeysTest, F1AndF2WorkInEachOthersWindow) {
+  Key(Qt::Key_F1);
+  auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }));
+  Key(Qt::Key_F2, Qt::NoModifier, help->focusWidget() ? help->focusWidget() : help);
+  auto* strength = w().findChild<QDialog*>(QStringLiteral("StrengthWindow"));
+  ASSERT_NE(strength, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == strength; }));
+  EXPECT_EQ(strength->focusWidget(), strength->findChild<QRadioButton*>(QStringLiteral("level1")));
+  help->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }));
+  strength->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == strength; }));
+  Key(Qt::Key_F1, Qt::NoModifier, strength->focusWidget());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }));
+  EXPECT_EQ(w().findChildren<QDialog*>().size(), 2) << "the same two windows";
+}
+
 // The 強さ window: the six levels as option buttons, the one the game plays at chosen and with the
 // focus, the arrows choosing, Esc and Enter closing; the caption follows, and the choice is kept.
 TEST_F(KeysTest, F2ChoosesTheStrengthFromTheKeyboardAndTheChoiceStays) {

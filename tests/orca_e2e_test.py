@@ -507,6 +507,9 @@ def play(ear):
     if ear.expect(len(notices) == 1, f"one notice with '棋譜を再現', not {len(notices)}"):
         want = f"棋譜を再現 {score_text(game.model)} 白の番 白はパスです"
         ear.expect(want in notices[0], f"the notice should read {want!r}")
+    # A pasted game is a new game: the cursor is back on 4, 4, and the square is said.
+    game.cursor = (4, 4)
+    ear.expect(cells_in(said) == [game.name(4, 4)], f"the paste should speak the cursor's {game.name(4, 4)!r}")
 
     # With L on as well, the last disc placed says so as the cursor reaches it. White passes
     # with Space, and the game goes on to its end.

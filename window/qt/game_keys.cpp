@@ -106,6 +106,8 @@ void GameKeys::ShowHelp() {
   if (!help_) {
     help_ = new HelpWindow(&window_);
     BindPlayKeys(*help_);
+    // The list names F2: it works there too.
+    Bind(*help_, QList<QKeySequence>{QKeySequence(Qt::Key_F2)}, false, [this] { ShowStrength(); });
   }
   ShowBeside(window_, *help_);
 }
@@ -115,6 +117,7 @@ void GameKeys::ShowStrength() {
   if (!strength_) {
     strength_ = new StrengthWindow(&window_, form_);
     BindPlayKeys(*strength_);
+    Bind(*strength_, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
   }
   ShowBeside(window_, *strength_);
   strength_->ShowCurrent();

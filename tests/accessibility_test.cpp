@@ -26,6 +26,7 @@
 #include "rules/game_state.h"
 #include "tests/legal_moves.h"
 #include "tests/test_support.h"
+#include "window/qt/accessible_window.h"
 #include "window/qt/announcer.h"
 #include "window/qt/board_view.h"
 #include "window/qt/qt_window.h"
@@ -180,7 +181,8 @@ TEST_F(AccessTest, ControlsAreNamedByWhatTheyShow) {
       {Control::Label1, "Label1", "白： 2 黒： 2", QAccessible::StaticText},
       {Control::Label2, "Label2", "", QAccessible::StaticText},
       {Control::Frame1, "Frame1", "先手", QAccessible::Grouping},
-      {Control::Option1, "Option1", "Pｌａｙｅｒ１", QAccessible::RadioButton},
+      // Named in ordinary-width letters, which every voice reads as a word.
+      {Control::Option1, "Option1", "Player1", QAccessible::RadioButton},
       {Control::Option2, "Option2", "Computer", QAccessible::RadioButton},
       {Control::Frame2, "Frame2", "後手", QAccessible::Grouping},
       {Control::Option3, "Option3", "Player2", QAccessible::RadioButton},
@@ -194,6 +196,12 @@ TEST_F(AccessTest, ControlsAreNamedByWhatTheyShow) {
     EXPECT_EQ(window.control(e.control)->objectName().toStdString(), e.objectName);
     EXPECT_EQ(NameOf(e.control), e.name);
     EXPECT_EQ(Of(e.control)->role(), e.role);
+  }
+  // The screen shows the designed full-width text.
+  EXPECT_EQ(Button(Control::Option1)->text().toStdString(), "Pｌａｙｅｒ１");
+  // The frames tell what the screen does not: a choice changed during a game holds from the next.
+  for (Control frame : {Control::Frame1, Control::Frame2}) {
+    EXPECT_EQ(Of(frame)->text(QAccessible::Description).toStdString(), "変更は次の開始から");
   }
   // Each option is read within its frame: the frame names the player it chooses.
   EXPECT_EQ(Of(Control::Option4)->parent()->text(QAccessible::Name).toStdString(), "後手");
@@ -420,13 +428,17 @@ TEST_F(AccessTest, TheScreenReaderFollowsTheCursor) {
 
   struct Move {
     int key;
-    const char* told;  // nothing when the cursor cannot move that way
+    const char* told;  // nothing when the cursor cannot move that way: it beeps
   };
   const Move moves[] = {{Qt::Key_Down, "4, 5 白"}, {Qt::Key_Left, "3, 5 空"}, {Qt::Key_Left, "2, 5 空"},
-                        {Qt::Key_Left, "1, 5 空"}, {Qt::Key_Left, nullptr},   {Qt::Key_Up, "1, 4 空"}};
+                        {Qt::Key_Left, "1, 5 空"}, {Qt::Key_Left, nullptr},   {Qt::Key_Up, "1, 4 空"},
+                        {Qt::Key_Up, "1, 3 空"},   {Qt::Key_Up, "1, 2 空"},   {Qt::Key_Up, "1, 1 空"},
+                        {Qt::Key_Up, nullptr},     {Qt::Key_Left, nullptr},   {Qt::Key_Down, "1, 2 空"},
+                        {Qt::Key_Down, "1, 3 空"}, {Qt::Key_Down, "1, 4 空"}};
   for (const Move& m : moves) {
     SCOPED_TRACE(m.told ? m.told : "at the edge");
     told.clear();
+    const int beeps = window.Beeps();
     Key(m.key);
     focused = ToldOf(QAccessible::Focus);
     if (m.told) {
@@ -434,6 +446,7 @@ TEST_F(AccessTest, TheScreenReaderFollowsTheCursor) {
     } else {
       EXPECT_TRUE(focused.empty());
     }
+    EXPECT_EQ(window.Beeps() - beeps, m.told ? 0 : 1);
   }
   EXPECT_TRUE(Cell(1, 4)->state().focused);
   EXPECT_FALSE(Cell(4, 4)->state().focused);
@@ -647,15 +660,37 @@ std::string Status(const QtWindow& w) {
   return qobject_cast<QLabel*>(w.control(Control::Label2))->text().toStdString();
 }
 
+TEST(OrdinaryWidthTest, OnlyFullWidthLatinLettersAndDigitsChange) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Pｌａｙｅｒ１", "Player1"},
+      {"ザルキＧａｍｅ（強さ４）", "ザルキGame（強さ4）"},
+      {"０９ＡＺａｚ", "09AZaz"},
+      // The neighbours of the three ranges, the full-width colon and space, and kana stay.
+      {"／：＠［｀｛", "／：＠［｀｛"},
+      {"白： 2 黒： 2", "白： 2 黒： 2"},
+      {"１　一手先を見て打つ（標準）", "1　一手先を見て打つ（標準）"},
+      {"", ""},
+  };
+  for (const auto& [shown, heard] : cases) {
+    EXPECT_EQ(OrdinaryWidth(QString::fromUtf8(shown)).toStdString(), heard) << shown;
+  }
+}
+
 TEST_F(AccessTest, TheWindowIsAFrameAndEachFramesOptionsAreNamedOnce) {
   QAccessibleInterface* frame = Of(&window);
   EXPECT_EQ(frame->role(), QAccessible::Window);
-  EXPECT_EQ(frame->text(QAccessible::Name), window.windowTitle());
+  // The caption as shown, and as a voice is given it: in ordinary-width letters and digits.
+  EXPECT_EQ(window.windowTitle().toStdString(), "ザルキＧａｍｅ");
+  EXPECT_EQ(frame->text(QAccessible::Name).toStdString(), "ザルキGame");
+  window.form().SetLevel(4);
+  EXPECT_EQ(window.windowTitle().toStdString(), "ザルキＧａｍｅ（強さ４）");
+  EXPECT_EQ(frame->text(QAccessible::Name).toStdString(), "ザルキGame（強さ4）");
+  window.form().SetLevel(1);
   for (Control c : {Control::Option1, Control::Option2, Control::Option3, Control::Option4}) {
     SCOPED_TRACE(NameOf(c));
     QAccessibleInterface* option = Of(c);
     EXPECT_EQ(option->role(), QAccessible::RadioButton);
-    EXPECT_EQ(option->text(QAccessible::Name), Button(c)->text());
+    EXPECT_EQ(option->text(QAccessible::Name), OrdinaryWidth(Button(c)->text()));
     EXPECT_TRUE(option->state().checkable);
     EXPECT_EQ(option->state().checked, Button(c)->isChecked());
     // The frame is heard as the focus enters it, not as a label at every option.
@@ -789,6 +824,116 @@ TEST_F(AccessTest, TakeBackAndAReplayedGameSayThePositionReachedOnce) {
   const std::vector<std::string> renamed = ToldOf(QAccessible::NameChanged);
   for (const std::string& label : {NameOf(Control::te), NameOf(Control::Label1)}) {
     EXPECT_LE(std::count(renamed.begin(), renamed.end(), label), 1) << label;
+  }
+}
+
+// Every new game puts the cursor back among the opening discs, and says whose turn it is.
+struct NewGame {
+  const char* name;
+  bool computerFirst;
+  std::function<void(AccessTest&)> start;
+  const char* said;
+};
+
+void PrintTo(const NewGame& c, std::ostream* out) { *out << c.name; }
+
+class NewGameTest : public AccessTest, public ::testing::WithParamInterface<NewGame> {};
+
+TEST_P(NewGameTest, PutsTheCursorOnTheFourthColumnAndRowAndSaysWhoseTurnItIs) {
+  const NewGame& c = GetParam();
+  // A game played a little, with the cursor left in the top right corner.
+  StartFromTheKeyboard();
+  MoveCursorTo(3, 4);
+  Key(Qt::Key_Space);
+  WaitForTheComputer();
+  MoveCursorTo(7, 1);
+  // A choice in a frame enables 開始 again.
+  QTest::mouseClick(Button(c.computerFirst ? Control::Option2 : Control::Option1), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(7, 10));
+  ASSERT_TRUE(Button(Control::kaisi)->isEnabled());
+  Settle();
+  ASSERT_EQ(Board()->CursorColumn(), 7);
+  told.clear();
+  c.start(*this);
+  Settle();
+  EXPECT_EQ(FocusName(), "board");
+  EXPECT_EQ(Board()->CursorColumn(), 4);
+  EXPECT_EQ(Board()->CursorRow(), 4);
+  // The reader is told the square the cursor is on now, once.
+  const std::vector<std::string> focused = ToldOf(QAccessible::Focus);
+  EXPECT_EQ(std::count(focused.begin(), focused.end(), "4, 4 黒"), 1);
+  ASSERT_FALSE(focused.empty());
+  EXPECT_EQ(focused.back(), "4, 4 黒");
+  EXPECT_TRUE(Cell(4, 4)->state().focused);
+  EXPECT_EQ(Notices(), std::vector<std::string>{c.said});
+  // And the arrows go on from there.
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Board()->CursorColumn(), 3);
+  WaitForTheComputer();
+}
+
+const NewGame kNewGames[] = {
+    {"開始 from the keyboard", false, [](AccessTest&) { AccessTest::StartFromTheKeyboard(); }, "白： 2 黒： 2 白の番"},
+    {"開始 with the mouse", false,
+     [](AccessTest& fixture) { QTest::mouseClick(fixture.Button(Control::kaisi), Qt::LeftButton); },
+     "白： 2 黒： 2 白の番"},
+    {"開始 with the computer first", true, [](AccessTest&) { AccessTest::StartFromTheKeyboard(); },
+     "白： 2 黒： 2 白の番 Computer思考中"},
+    {"a transcript pasted with the focus on the board", false,
+     [](AccessTest& fixture) {
+       fixture.Board()->setFocus(Qt::TabFocusReason);
+       AccessTest::Settle();
+       told.clear();
+       QGuiApplication::clipboard()->setText(QStringLiteral("c4c3"));
+       Key(Qt::Key_V, Qt::ControlModifier);
+     },
+     "棋譜を再現 白： 3 黒： 3 白の番"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Starts, NewGameTest, ::testing::ValuesIn(kNewGames),
+                         [](const ::testing::TestParamInfo<NewGame>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
+
+// The game's keys that show nothing on the screen say what they did, or why they did nothing,
+// and beep when they can do nothing.
+TEST_F(AccessTest, KeysThatShowNothingSaySo) {
+  struct Case {
+    const char* name;
+    std::function<void(AccessTest&)> prepare;
+    Qt::Key key;
+    const char* said;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"Ctrl+Z with nothing to take back", [](AccessTest&) { AccessTest::StartFromTheKeyboard(); }, Qt::Key_Z,
+       "待ったできません", 1},
+      {"Ctrl+C before the first move", [](AccessTest&) {}, Qt::Key_C, "棋譜がありません", 1},
+      {"Ctrl+C with a move played",
+       [](AccessTest& fixture) {
+         fixture.MoveCursorTo(3, 4);
+         Key(Qt::Key_Space);
+         fixture.WaitForTheComputer();
+       },
+       Qt::Key_C, "棋譜をコピー", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare(*this);
+    Settle();
+    told.clear();
+    const int beeps = window.Beeps();
+    const std::string transcript = window.form().Transcript();
+    Key(c.key, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Notices(), std::vector<std::string>{c.said});
+    EXPECT_EQ(window.Beeps() - beeps, c.beeps);
+    if (c.key == Qt::Key_C) {
+      EXPECT_EQ(window.form().Transcript(), transcript);
+      if (!transcript.empty()) {
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), transcript);
+      }
+    }
   }
 }
 

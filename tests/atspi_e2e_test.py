@@ -326,7 +326,8 @@ class Reader:
         raise Failure(f"{application} is not on the accessibility bus")
 
     def find_controls(self, frame):
-        check(frame.name == "ザルキＧａｍｅ", f"the window is named {frame.name!r}")
+        # The caption ザルキＧａｍｅ, named in ordinary-width letters, which a voice reads as a word.
+        check(frame.name == "ザルキGame", f"the window is named {frame.name!r}")
         check(frame.getRoleName() == "frame", f"the window reads as a {frame.getRoleName()!r}")
         children = [frame.getChildAtIndex(i) for i in range(frame.childCount)]
         # The board is a group of table cells that offers the table's rows and columns.
@@ -549,8 +550,9 @@ class Game:
 # ---------------------------------------------------------------------------------------------
 # The 強さ window
 
-LEVELS = ["１　一手先を見て打つ（標準）", "２　二手先まで読む", "３　三手先まで読む", "４　五手先まで読む",
-          "５　七手先まで読む", "６　時間いっぱい読む（最強）"]
+# As the window shows them, but with the level's number in an ordinary-width digit.
+LEVELS = ["1　一手先を見て打つ（標準）", "2　二手先まで読む", "3　三手先まで読む", "4　五手先まで読む",
+          "5　七手先まで読む", "6　時間いっぱい読む（最強）"]
 
 
 def choose_strength(window, reader):
@@ -607,10 +609,10 @@ def choose_strength(window, reader):
     check(checked() == [LEVELS[0]], f"checked: {checked()}")
     focus_after(["Down"], lambda f: f == ("radio button", LEVELS[1]))
     check(checked() == [LEVELS[1]], f"after Down, checked: {checked()}")
-    frame_named("ザルキＧａｍｅ（強さ２）")
+    frame_named("ザルキGame（強さ2）")
     focus_after(["Up"], lambda f: f == ("radio button", LEVELS[0]))
     check(checked() == [LEVELS[0]], f"after Up, checked: {checked()}")
-    frame_named("ザルキＧａｍｅ")
+    frame_named("ザルキGame")
     window.keys("Escape")
     deadline = time.time() + 3
     while dialog.getState().contains(pyatspi.STATE_SHOWING):

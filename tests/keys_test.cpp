@@ -154,6 +154,8 @@ class KeysTest : public ::testing::Test {
     return marks;
   }
 
+  void ExpectTheGamesKeysWorkIn(Qt::Key key, const QString& name);
+
   std::optional<QtWindow> window;
   int shots_ = 0;
   // The squares played in this game, written down by the test itself as they are played.
@@ -497,8 +499,8 @@ TEST_F(KeysTest, F1OpensTheListOfKeysInJapanese) {
   EXPECT_EQ(Status().toStdString(), "");
 }
 
-// How to pass and how the transcript names the squares are in the help window too, and it opens
-// beside the game window, leaving the board in view.
+// How to pass, how the transcript names the squares and when a new choice in a frame holds are in
+// the help window too.
 TEST_F(KeysTest, TheHelpWindowTellsHowToPassAndHowTheTranscriptNamesSquares) {
   Key(Qt::Key_F1);
   auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
@@ -507,7 +509,7 @@ TEST_F(KeysTest, TheHelpWindowTellsHowToPassAndHowTheTranscriptNamesSquares) {
   std::set<std::string> texts;
   for (const QLabel* label : help->findChildren<QLabel*>()) texts.insert(label->text().toStdString());
   for (const char* text : {"パス", "打てる場所がない時、盤のどこかを押す（Space / Return も）", "棋譜",
-                           "a〜h は盤の上の 1〜8、数字は左の 1〜8"}) {
+                           "a〜h は盤の上の 1〜8、数字は左の 1〜8", "先手・後手", "変更は次の開始から"}) {
     EXPECT_EQ(texts.count(text), 1u) << text;
   }
   // What the note says of the transcript is what the game writes: c4 is column 3 along the top,
@@ -580,47 +582,56 @@ TEST(HelpPlace, BesideTheGameWhereTheScreenHasRoomAndOverItOnlyWhereNot) {
   }
 }
 
-// On a screen with room beside the game window (the run on a wide screen) the list opens there,
-// to the right of the game or, at the screen's right edge, to its left; on a small screen it goes
-// where PlaceBeside puts it.
-TEST_F(KeysTest, TheHelpWindowOpensBesideTheGameWindow) {
-  const QRect screen = w().screen()->availableGeometry();
+// On a screen with room beside the game window (the run on a wide screen) the window that `key`
+// opens goes there, to the right of the game or, at the screen's right edge, to its left; on a
+// small screen it goes where PlaceBeside puts it.
+void ExpectOpensBesideTheGame(QtWindow& w, Qt::Key key, const QString& name) {
+  const QRect screen = w.screen()->availableGeometry();
   for (const bool atLeft : {true, false}) {
     SCOPED_TRACE(atLeft ? "the game at the screen's left edge" : "the game at its right edge");
-    w().move(atLeft ? screen.left() : screen.right() + 1 - w().frameGeometry().width(), screen.top());
+    w.move(atLeft ? screen.left() : screen.right() + 1 - w.frameGeometry().width(), screen.top());
     QTest::qWait(20);
-    Key(Qt::Key_F1);
-    auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
-    ASSERT_NE(help, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-    const QRect game = w().frameGeometry();
-    const QRect list = help->frameGeometry();
+    QTest::keyClick(&w, key);
+    auto* opened = w.findChild<QDialog*>(name);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
+    const QRect game = w.frameGeometry();
+    const QRect list = opened->frameGeometry();
     EXPECT_EQ(list.topLeft(), PlaceBeside(game, list.size(), screen));
     if (game.width() + list.width() + 8 <= screen.width()) {
-      EXPECT_FALSE(list.intersects(game)) << "help at " << list.x() << ", game at " << game.x();
+      EXPECT_FALSE(list.intersects(game)) << name.toStdString() << " at " << list.x() << ", game at " << game.x();
       EXPECT_EQ(list.left() > game.right(), atLeft);
       EXPECT_EQ(list.top(), game.top());
     }
     if (list.width() <= screen.width() && list.height() <= screen.height()) {
       EXPECT_TRUE(screen.contains(list));
     }
-    help->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }));
-    w().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+    opened->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened->isVisible(); }));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   }
 }
 
-// While the list of keys has the keyboard, the game's keys still act on the game.
-TEST_F(KeysTest, TheGamesKeysWorkWhileTheHelpWindowIsOpen) {
+TEST_F(KeysTest, TheHelpWindowOpensBesideTheGameWindow) {
+  ExpectOpensBesideTheGame(w(), Qt::Key_F1, QStringLiteral("HelpWindow"));
+}
+
+// The 強さ window leaves the board in view as the list of keys does.
+TEST_F(KeysTest, TheStrengthWindowOpensBesideTheGameWindow) {
+  ExpectOpensBesideTheGame(w(), Qt::Key_F2, QStringLiteral("StrengthWindow"));
+}
+
+// While the window that `key` opens has the keyboard, the game's keys still act on the game.
+void KeysTest::ExpectTheGamesKeysWorkIn(Qt::Key key, const QString& name) {
   Start();
   PlayFirstSquare();
   WaitForAnswer();
-  Key(Qt::Key_F1);
-  auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
-  ASSERT_NE(help, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }));
-  QWidget* focus = help->focusWidget() ? help->focusWidget() : help;
+  Key(key);
+  auto* opened = w().findChild<QDialog*>(name);
+  ASSERT_NE(opened, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == opened; }));
+  QWidget* focus = opened->focusWidget() ? opened->focusWidget() : opened;
 
   const bool hints = w().viewAids().hints();
   Key(Qt::Key_H, Qt::NoModifier, focus);
@@ -640,15 +651,43 @@ TEST_F(KeysTest, TheGamesKeysWorkWhileTheHelpWindowIsOpen) {
   clipboard->setText(QStringLiteral("c4c3d3"));
   Key(Qt::Key_V, Qt::ControlModifier, focus);
   EXPECT_EQ(form().Transcript(), "c4c3d3");
-  EXPECT_TRUE(help->isVisible()) << "the list stays open";
+  EXPECT_TRUE(opened->isVisible()) << "the window stays open";
 
   // Ctrl+Q ends the program as 終了 does.
-  QTimer::singleShot(0, help, [&] { Key(Qt::Key_Q, Qt::ControlModifier, focus); });
+  QTimer::singleShot(0, opened, [&] { Key(Qt::Key_Q, Qt::ControlModifier, focus); });
   QTimer giveUp;
   giveUp.setSingleShot(true);
   QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
   giveUp.start(3000);
   EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+TEST_F(KeysTest, TheGamesKeysWorkWhileTheHelpWindowIsOpen) {
+  ExpectTheGamesKeysWorkIn(Qt::Key_F1, QStringLiteral("HelpWindow"));
+}
+
+TEST_F(KeysTest, TheGamesKeysWorkWhileTheStrengthWindowHasTheFocus) {
+  ExpectTheGamesKeysWorkIn(Qt::Key_F2, QStringLiteral("StrengthWindow"));
+}
+
+// F1's list names F2, and F1 is the key for help wherever the player is: each opens the other.
+TEST_F(KeysTest, F1AndF2WorkInEachOthersWindow) {
+  Key(Qt::Key_F1);
+  auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }));
+  Key(Qt::Key_F2, Qt::NoModifier, help->focusWidget() ? help->focusWidget() : help);
+  auto* strength = w().findChild<QDialog*>(QStringLiteral("StrengthWindow"));
+  ASSERT_NE(strength, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == strength; }));
+  EXPECT_EQ(strength->focusWidget(), strength->findChild<QRadioButton*>(QStringLiteral("level1")));
+  help->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }));
+  strength->activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == strength; }));
+  Key(Qt::Key_F1, Qt::NoModifier, strength->focusWidget());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }));
+  EXPECT_EQ(w().findChildren<QDialog*>().size(), 2) << "the same two windows";
 }
 
 // The 強さ window: the six levels as option buttons, the one the game plays at chosen and with the
@@ -672,6 +711,9 @@ TEST_F(KeysTest, F2ChoosesTheStrengthFromTheKeyboardAndTheChoiceStays) {
     const QFontMetrics metrics(levels[i]->font());
     for (const QChar ch : text) EXPECT_TRUE(metrics.inFont(ch)) << QString(ch).toStdString();
     EXPECT_EQ(levels[i]->isChecked(), i == 0);
+    // A voice hears the level's number in ordinary digits.
+    const QString name = QAccessible::queryAccessibleInterface(levels[i])->text(QAccessible::Name);
+    EXPECT_EQ(name, QString::number(i + 1) + text.mid(1)) << name.toStdString();
   }
   EXPECT_EQ(strength->focusWidget(), levels[0]);
 

@@ -35,6 +35,8 @@ DISC_WORD = {"W": "白", "B": "黒", ".": "空"}
 SIDE_WORD = {"W": "白", "B": "黒"}
 THINKING = "Computer思考中"
 RESULTS = ("白の勝ち", "黒の勝ち", "引き分け")
+# What 開始 says: the opening's score and whose turn it is.
+START_NOTICE = "白： 2 黒： 2 白の番"
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(?:\{[^{}]*\})?\s*$")
 
 
@@ -439,9 +441,10 @@ def play(ear):
     opened = ear.steps[0][1]
     ear.expect(sum(frame_named(s, "先手") for s in opened) == 1, "the first frame's name should be said once")
 
-    # Orca's title command (the Orca key, Insert, with keypad Enter) names the window.
+    # Orca's title command (the Orca key, Insert, with keypad Enter) names the window, in the
+    # ordinary-width letters a voice reads as a word.
     said = ear.press("title", ["Insert+KP_Enter"], until=lambda s: "ザルキ" in s, limit=3)
-    ear.expect("ザルキＧａｍｅ" in [plain(s) for s in said], "the title is not 'ザルキＧａｍｅ'")
+    ear.expect("ザルキGame" in [plain(s) for s in said], "the title is not 'ザルキGame'")
 
     # Tab enters the 後手 frame: its name once; the arrows within it choose Player2 and back
     # Computer without the frame's name again.
@@ -455,10 +458,11 @@ def play(ear):
     ear.expect(any("Computer" in s for s in said) and not any(map(frame_named, said)),
                "the option should be said without the frame's name")
 
-    # 開始, and into the board: the cursor's one square is said.
+    # 開始, and into the board: the cursor's one square is said, and whose turn it is.
     said = ear.press("Tab to 開始", ["Tab"], until=lambda s: "開始" in s)
     check(any("開始" in s for s in said), f"Tab did not reach 開始: {said}")
-    said = ear.press("Return on 開始", ["Return"], until=lambda s: bool(cells_in([s])) or "盤" in s, limit=3)
+    said = ear.press("Return on 開始", ["Return"], until=lambda s: START_NOTICE in s, limit=4)
+    ear.expect_notice(said, START_NOTICE)
     if not (cells_in(said) or any("盤" in s for s in said)):
         said = ear.press("Tab into the board", ["Tab"], until=lambda s: bool(cells_in([s])))
     board.wait_for(lambda b: b == game.model, "the game did not start from the opening")
@@ -503,6 +507,9 @@ def play(ear):
     if ear.expect(len(notices) == 1, f"one notice with '棋譜を再現', not {len(notices)}"):
         want = f"棋譜を再現 {score_text(game.model)} 白の番 白はパスです"
         ear.expect(want in notices[0], f"the notice should read {want!r}")
+    # A pasted game is a new game: the cursor is back on 4, 4, and the square is said.
+    game.cursor = (4, 4)
+    ear.expect(cells_in(said) == [game.name(4, 4)], f"the paste should speak the cursor's {game.name(4, 4)!r}")
 
     # With L on as well, the last disc placed says so as the cursor reaches it. White passes
     # with Space, and the game goes on to its end.
@@ -513,6 +520,20 @@ def play(ear):
     # A press on the board once the game is over.
     said = ear.press("space after the end", ["space"], until=lambda s: "対局中ではありません" in s, limit=3)
     ear.expect_notice(said, "対局中ではありません")
+
+    # A second game: 開始 puts the cursor back on 4, 4 among the opening discs, wherever the last
+    # game left it (on an empty square it played, so never there), and says whose turn it is.
+    ear.expect(game.cursor != (4, 4), "the first game left the cursor on 4, 4: the check below proves nothing")
+    said = ear.press("Shift+Tab to 開始", ["shift+Tab"], until=lambda s: "開始" in s)
+    check(any("開始" in s for s in said), f"Shift+Tab did not reach 開始: {said}")
+    game.model, game.cursor, game.last = opening(), (4, 4), None
+    said = ear.press("Return on 開始 for a second game", ["Return"], until=lambda s: START_NOTICE in s, limit=4)
+    board.wait_for(lambda b: b == game.model, "the second game did not start from the opening")
+    ear.expect_notice(said, START_NOTICE)
+    ear.expect(cells_in(said) == [game.name(4, 4)],
+               f"entering the board in the second game should speak just {game.name(4, 4)!r}")
+    # The arrows go on from there.
+    game.walk(3, 4)
 
 
 def main():

@@ -22,6 +22,7 @@
 #include "tests/on_screen.h"
 #include "window/form.h"
 #include "window/geometry.h"
+#include "window/qt/accessible_window.h"
 #include "window/qt/qt_window.h"
 
 namespace {
@@ -147,8 +148,10 @@ TEST_F(WindowTest, ControlsCarryTheirNamesCaptionsAndSelection) {
     if (auto* button = qobject_cast<QAbstractButton*>(w)) caption = button->text();
     if (auto* frame = qobject_cast<QGroupBox*>(w)) caption = frame->title();
     EXPECT_EQ(caption.toStdString(), e.caption.toStdString());
-    // Screen readers read what the control shows.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).toStdString(), caption.toStdString());
+    // Screen readers read what the control shows, its full-width letters and digits in ordinary
+    // width (Pｌａｙｅｒ１ as Player1).
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).toStdString(),
+              OrdinaryWidth(caption).toStdString());
     // Every character of the caption is in the font that draws it: no empty boxes.
     const QFontMetrics metrics(w->font());
     for (const QChar ch : caption) EXPECT_TRUE(metrics.inFont(ch)) << QString(ch).toStdString();

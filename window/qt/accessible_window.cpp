@@ -12,6 +12,10 @@ namespace {
 class AccessibleGameWindow final : public QAccessibleWidget {
  public:
   explicit AccessibleGameWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+  QString text(QAccessible::Text t) const override {
+    const QString text = QAccessibleWidget::text(t);
+    return t == QAccessible::Name ? OrdinaryWidth(text) : text;
+  }
 };
 
 // An option of a frame. The toolkit labels an option by the frame it sits in, and screen readers
@@ -27,7 +31,7 @@ class AccessibleOption final : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name) {
       const QString name = Option()->accessibleName();
-      return name.isEmpty() ? Option()->text().remove(QLatin1Char('&')) : name;
+      return name.isEmpty() ? OrdinaryWidth(Option()->text().remove(QLatin1Char('&'))) : name;
     }
     return QAccessibleWidget::text(t);
   }
@@ -84,3 +88,14 @@ QAccessibleInterface* WindowFactory(const QString& className, QObject* object) {
 }  // namespace
 
 void InstallAccessibleWindow() { QAccessible::installFactory(WindowFactory); }
+
+QString OrdinaryWidth(QString text) {
+  for (QChar& c : text) {
+    const char16_t u = c.unicode();
+    const bool digit = u >= u'０' && u <= u'９';
+    const bool letter = (u >= u'Ａ' && u <= u'Ｚ') || (u >= u'ａ' && u <= u'ｚ');
+    // The full-width forms lie in the same order as ASCII, 0xFEE0 above it.
+    if (digit || letter) c = QChar(static_cast<char16_t>(u - 0xFEE0));
+  }
+  return text;
+}

@@ -14,6 +14,9 @@ namespace {
 
 // The room the cursor takes beyond the outer grid lines.
 constexpr int kMargin = 3;
+// Where the cursor starts, among the opening discs.
+constexpr int kStartColumn = 4;
+constexpr int kStartRow = 4;
 
 std::size_t Index(int col, int row) { return static_cast<std::size_t>((col - 1) * kBoardSquares + (row - 1)); }
 
@@ -71,6 +74,30 @@ void BoardView::SetCursor(int col, int row) {
   if (hasFocus()) AnnounceCursor();
 }
 
+void BoardView::ResetCursor() {
+  if (cursorCol_ == kStartColumn && cursorRow_ == kStartRow) return;
+  update(SquareRect(cursorCol_, cursorRow_).adjusted(-kMargin, -kMargin, kMargin, kMargin));
+  cursorCol_ = kStartColumn;
+  cursorRow_ = kStartRow;
+  update(SquareRect(cursorCol_, cursorRow_).adjusted(-kMargin, -kMargin, kMargin, kMargin));
+  // After the squares the new game renamed, and once only where the board has just taken the
+  // focus as well.
+  if (hasFocus()) {
+    cursorPending_ = true;
+    ScheduleAnnounce();
+  }
+}
+
+void BoardView::StepCursor(int dCol, int dRow) {
+  const int col = cursorCol_ + dCol;
+  const int row = cursorRow_ + dRow;
+  if (col < 1 || col > kBoardSquares || row < 1 || row > kBoardSquares) {
+    if (beep_) beep_();
+    return;
+  }
+  SetCursor(col, row);
+}
+
 void BoardView::Drawn() { ScheduleAnnounce(); }
 
 void BoardView::ScheduleAnnounce() {
@@ -117,10 +144,10 @@ void BoardView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   switch (event->key()) {
-    case Qt::Key_Left: SetCursor(cursorCol_ - 1, cursorRow_); break;
-    case Qt::Key_Right: SetCursor(cursorCol_ + 1, cursorRow_); break;
-    case Qt::Key_Up: SetCursor(cursorCol_, cursorRow_ - 1); break;
-    case Qt::Key_Down: SetCursor(cursorCol_, cursorRow_ + 1); break;
+    case Qt::Key_Left: StepCursor(-1, 0); break;
+    case Qt::Key_Right: StepCursor(1, 0); break;
+    case Qt::Key_Up: StepCursor(0, -1); break;
+    case Qt::Key_Down: StepCursor(0, 1); break;
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -26,7 +26,8 @@ class BoardView final : public QWidget {
   const GameState& State() const { return g_; }
 
   // The square under the cursor; columns and rows run from 1 to 8, column 1 leftmost, row 1 on
-  // top. It starts on (4, 4), among the opening discs, and stays where the player left it.
+  // top. It starts on (4, 4), among the opening discs, stays where the player left it and goes
+  // back there with every new game (ResetCursor).
   int CursorColumn() const { return cursorCol_; }
   int CursorRow() const { return cursorRow_; }
   // The cursor is drawn while the board has the focus and the player has used the keyboard.
@@ -43,6 +44,11 @@ class BoardView final : public QWidget {
   void PressSquare(int col, int row);
   // Moves the cursor to a square of the board; screen readers are told.
   void SetCursor(int col, int row);
+  // Back to (4, 4) for a new game. Screen readers are told once the running handler is done,
+  // when the board has the focus.
+  void ResetCursor();
+  // What an arrow key does at the board's edge, where the cursor cannot go on.
+  void SetEdgeBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 
   // Something was drawn on the board, or the view aids changed. Discs are painted before their
   // codes change, so once the running handler is done, every square whose name changed since is
@@ -59,10 +65,13 @@ class BoardView final : public QWidget {
   void ScheduleAnnounce();
   void Announce();
   void AnnounceCursor();
+  // The cursor a square along, or a beep where that is off the board.
+  void StepCursor(int dCol, int dRow);
 
   const GameState& g_;
   std::function<void(float x, float y)> press_;
   std::function<QString(int col, int row)> marks_;
+  std::function<void()> beep_;
   int cursorCol_ = 4;
   int cursorRow_ = 4;
   // Keys have been used on the board since it last took the focus.

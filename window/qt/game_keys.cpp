@@ -24,6 +24,23 @@ void Bind(QWidget& window, const QList<QKeySequence>& keys, bool autoRepeat, Act
   QObject::connect(shortcut, &QShortcut::activated, &window, action);
 }
 
+// Shows `dialog` beside the game window, where it leaves the board in view; where the player has
+// moved it, it stays while it is open.
+void ShowBeside(QWidget& game, QWidget& dialog) {
+  if (!dialog.isVisible()) {
+    dialog.adjustSize();
+    const QScreen* screen = game.screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect(game.frameGeometry());
+    // The frame's size once shown; the window manager's border is not known before, so the
+    // game window's own border stands for it.
+    const QSize frame = dialog.size() + (game.frameGeometry().size() - game.size());
+    dialog.move(PlaceBeside(game.frameGeometry(), frame, free));
+  }
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
+}
+
 }  // namespace
 
 GameKeys::GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices& services)
@@ -51,19 +68,23 @@ void GameKeys::BindPlayKeys(QWidget& window) {
 
 void GameKeys::Copy() {
   const std::string transcript = form_.Transcript();
-  // Nothing played yet: the clipboard keeps what it holds.
+  // Nothing played yet: the clipboard keeps what it holds. The window shows nothing either way,
+  // so a screen reader says what became of the key.
   if (transcript.empty()) {
     services_.Beep();
+    if (announcer_) announcer_->Say(QStringLiteral("棋譜がありません"));
     return;
   }
   QGuiApplication::clipboard()->setText(QString::fromStdString(transcript));
+  if (announcer_) announcer_->Say(QStringLiteral("棋譜をコピー"));
 }
 
 void GameKeys::TakeBack() {
-  if (form_.TakeBack() && announcer_) {
-    announcer_->Say(QStringLiteral("待った"));
-    announcer_->SayPosition();
-  }
+  const bool tookBack = form_.TakeBack();
+  if (!announcer_) return;
+  // With nothing to take back Form1 has beeped; the reason is said too.
+  announcer_->Say(tookBack ? QStringLiteral("待った") : QStringLiteral("待ったできません"));
+  if (tookBack) announcer_->SayPosition();
 }
 
 void GameKeys::Paste() {
@@ -71,7 +92,9 @@ void GameKeys::Paste() {
   if (hold_) hold_(true);
   const bool replayed = form_.Replay(text);
   if (hold_) hold_(false);
-  if (replayed && announcer_) {
+  if (!replayed) return;
+  if (newGame_) newGame_();
+  if (announcer_) {
     announcer_->Say(QStringLiteral("棋譜を再現"));
     announcer_->SayPosition();
   }
@@ -83,27 +106,19 @@ void GameKeys::ShowHelp() {
   if (!help_) {
     help_ = new HelpWindow(&window_);
     BindPlayKeys(*help_);
+    // The list names F2: it works there too.
+    Bind(*help_, QList<QKeySequence>{QKeySequence(Qt::Key_F2)}, false, [this] { ShowStrength(); });
   }
-  // Beside the game window, where it leaves the board in view; where the player has moved it,
-  // it stays while it is open.
-  if (!help_->isVisible()) {
-    help_->adjustSize();
-    const QScreen* screen = window_.screen();
-    const QRect free = screen ? screen->availableGeometry() : QRect(window_.frameGeometry());
-    // The frame's size once shown; the window manager's border is not known before, so the
-    // game window's own border stands for it.
-    const QSize frame = help_->size() + (window_.frameGeometry().size() - window_.size());
-    help_->move(PlaceBeside(window_.frameGeometry(), frame, free));
-  }
-  help_->show();
-  help_->raise();
-  help_->activateWindow();
+  ShowBeside(window_, *help_);
 }
 
 void GameKeys::ShowStrength() {
-  if (!strength_) strength_ = new StrengthWindow(&window_, form_);
-  strength_->show();
-  strength_->raise();
-  strength_->activateWindow();
+  // As the list of keys: beside the board, with the game's keys at hand while it has the focus.
+  if (!strength_) {
+    strength_ = new StrengthWindow(&window_, form_);
+    BindPlayKeys(*strength_);
+    Bind(*strength_, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
+  }
+  ShowBeside(window_, *strength_);
   strength_->ShowCurrent();
 }

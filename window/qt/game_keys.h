@@ -1,6 +1,6 @@
 // The keys of the game window besides the mouse: 待った, the transcript, the view aids, quitting,
 // the help and the computer's strength. Each is a shortcut of the whole window, so it works wherever the focus is in
-// it, and in the help window while it is open; each only asks Form1 or the view aids to act.
+// it, and in the help and strength windows while they are open; each only asks Form1 or the view aids to act.
 #pragma once
 
 #include <QObject>
@@ -23,10 +23,12 @@ class GameKeys final : public QObject {
   void SetAnnouncer(Announcer* announcer) { announcer_ = announcer; }
   // Holds the window's labels while a transcript is replayed, and lets them go after.
   void SetCaptionHold(std::function<void(bool)> hold) { hold_ = std::move(hold); }
+  // Told when a replayed transcript has started a new game, as 開始 would.
+  void SetNewGameShown(std::function<void()> shown) { newGame_ = std::move(shown); }
 
  private:
   // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
-  // or the help window, which lists them.
+  // the help window, which lists them, or the strength window.
   void BindPlayKeys(QWidget& window);
   void TakeBack();
   void Copy();
@@ -42,4 +44,5 @@ class GameKeys final : public QObject {
   StrengthWindow* strength_ = nullptr;
   Announcer* announcer_ = nullptr;
   std::function<void(bool)> hold_;
+  std::function<void()> newGame_;
 };

@@ -34,4 +34,6 @@ struct HelpNote {
 inline constexpr HelpNote kHelpNotes[] = {
     {"パス", "打てる場所がない時、盤のどこかを押す（Space / Return も）"},
     {"棋譜", "a〜h は盤の上の 1〜8、数字は左の 1〜8"},
+    // The frames' choices are read when a game starts: one changed during a game waits for 開始.
+    {"先手・後手", "変更は次の開始から"},
 };

@@ -129,6 +129,16 @@ BoardView* AddKeyboardAccess(QtWindow& window) {
     window.announcer().Say((hints ? QStringLiteral("打てる場所を") : QStringLiteral("最後の手を")) +
                            (on ? QStringLiteral("表示") : QStringLiteral("非表示")));
   });
+  // At the board's edge an arrow key beeps, as other keys that can do nothing do.
+  board->SetEdgeBeep([&window] { window.Beep(); });
+  // Every game starts with the cursor among the opening discs, and 開始 is said with whose turn
+  // it is, as 待った and a pasted game are. Form1 has started the game by now: the window's own
+  // press of 開始 was connected first.
+  QObject::connect(static_cast<QAbstractButton*>(window.control(Control::kaisi)), &QAbstractButton::clicked, board,
+                   [&window, board] {
+                     board->ResetCursor();
+                     window.announcer().SayPosition();
+                   });
   board->show();
 
   for (Control c : {Control::Option1, Control::Option2, Control::Option3, Control::Option4}) {

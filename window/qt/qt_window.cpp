@@ -231,6 +231,9 @@ QtWindow::QtWindow(double pauseScale, std::optional<int> level) : pauseScale_(pa
   auto* keys = new GameKeys(*this, form_, *aids_, *this);
   keys->SetAnnouncer(announcer_);
   keys->SetCaptionHold([this](bool hold) { HoldCaptions(hold); });
+  keys->SetNewGameShown([this] {
+    if (board_) board_->ResetCursor();
+  });
 
   form_.SetLevel(level.value_or(SavedLevel()));
   form_.Load();
@@ -266,6 +269,8 @@ void QtWindow::CreateControls() {
         const bool first = d.control == Control::Frame1;
         SetColors(frame, first ? Qt::white : Qt::black, first ? Qt::black : Qt::white);
         frame->setStyle(frameStyle);
+        // A choice made during a game holds from the next 開始, which the screen does not say.
+        frame->setAccessibleDescription(QStringLiteral("変更は次の開始から"));
         widget = frame;
         break;
       }
@@ -453,7 +458,10 @@ void QtWindow::StartSearch(const GameState& g, int level, int milliseconds) {
 
 int QtWindow::SearchAnswer() { return search_.Answer(); }
 
-void QtWindow::Beep() { QApplication::beep(); }
+void QtWindow::Beep() {
+  ++beeps_;
+  QApplication::beep();
+}
 
 void QtWindow::Quit() {
   CancelPause();

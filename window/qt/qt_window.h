@@ -47,6 +47,8 @@ class QtWindow final : public QWidget, public WindowServices {
   // While held, the labels keep their texts and only the last text given to each is shown once
   // the hold ends: a replayed game writes the turn label at every move.
   void HoldCaptions(bool hold);
+  // How many times the window has beeped since it opened.
+  int Beeps() const { return beeps_; }
 
   // WindowServices.
   void SetWindowCaption(const std::string& text) override;
@@ -98,5 +100,6 @@ class QtWindow final : public QWidget, public WindowServices {
   BoardView* board_ = nullptr;
   Announcer* announcer_ = nullptr;
   bool holdCaptions_ = false;
+  int beeps_ = 0;
   std::array<std::optional<std::string>, 11> heldCaptions_{};
 };

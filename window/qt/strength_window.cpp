@@ -9,6 +9,7 @@
 
 #include "computer/computer.h"
 #include "window/form.h"
+#include "window/qt/accessible_window.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ StrengthWindow::StrengthWindow(QWidget* gameWindow, Form1& form) : QDialog(gameW
   for (int level = kFirstLevel; level <= kTopLevel; ++level) {
     auto* button = new QRadioButton(QString::fromUtf8(kLevelLines[level - kFirstLevel]), this);
     button->setObjectName(QStringLiteral("level%1").arg(level));
+    // The level's number is heard as a number, not as the code of its full-width digit.
+    button->setAccessibleName(OrdinaryWidth(button->text()));
     levels_->addButton(button, level);
     layout->addWidget(button);
   }

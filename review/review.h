@@ -37,8 +37,21 @@ struct Ply {
 // a transcript's as read), legal in turn from the opening.
 std::vector<Ply> Plies(const std::vector<Move>& moves);
 
+// Moves with this many empty squares before them, and fewer, are solved to the end; before that
+// every square's value comes from a search of kSearchDepth plies after the move.
+inline constexpr int kExactEmpties = 18;
+inline constexpr int kSearchDepth = 8;
+
 // How bad a move is, by the discs it lost.
 enum class Mark { None, Inaccuracy, Mistake };
+
+// The losses that earn a mark. A solved loss is certain, so a few discs already count. A searched
+// value is the evaluation's guess of the final difference: two moves a few discs apart are often
+// equally good, so only a loss well beyond the search's usual error is marked.
+inline constexpr int kExactInaccuracy = 4;
+inline constexpr int kExactMistake = 10;
+inline constexpr int kSearchedInaccuracy = 8;
+inline constexpr int kSearchedMistake = 16;
 
 struct Verdict {
   int number = 0;

@@ -9,6 +9,7 @@
 #include "window/form.h"
 #include "window/qt/announcer.h"
 #include "window/qt/help_window.h"
+#include "window/qt/review_window.h"
 #include "window/qt/strength_window.h"
 #include "window/qt/view_aids.h"
 #include "window/services.h"
@@ -32,6 +33,7 @@ GameKeys::GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices&
   using Keys = QList<QKeySequence>;
   Bind(window, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
   Bind(window, Keys{QKeySequence(Qt::Key_F2)}, false, [this] { ShowStrength(); });
+  Bind(window, Keys{QKeySequence(Qt::Key_F3)}, false, [this] { ShowReview(); });
 }
 
 void GameKeys::BindPlayKeys(QWidget& window) {
@@ -106,4 +108,15 @@ void GameKeys::ShowStrength() {
   strength_->raise();
   strength_->activateWindow();
   strength_->ShowCurrent();
+}
+
+void GameKeys::ShowReview() {
+  // Made when first asked for, as the list of keys: a player who never presses F3 never pays for
+  // the review. The game's keys work in it, so that the game can go on while it is open.
+  if (!review_) {
+    review_ = new ReviewWindow(&window_, form_, announcer_);
+    BindPlayKeys(*review_);
+    if (watch_) watch_([review = review_] { review->RecordChanged(); });
+  }
+  review_->Open();
 }

@@ -10,6 +10,7 @@
 class Announcer;
 class Form1;
 class HelpWindow;
+class ReviewWindow;
 class StrengthWindow;
 class QWidget;
 class ViewAids;
@@ -23,6 +24,8 @@ class GameKeys final : public QObject {
   void SetAnnouncer(Announcer* announcer) { announcer_ = announcer; }
   // Holds the window's labels while a transcript is replayed, and lets them go after.
   void SetCaptionHold(std::function<void(bool)> hold) { hold_ = std::move(hold); }
+  // How the review window, once made, is told of each change of the game.
+  void SetRecordWatch(std::function<void(std::function<void()>)> watch) { watch_ = std::move(watch); }
 
  private:
   // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
@@ -33,6 +36,7 @@ class GameKeys final : public QObject {
   void Paste();
   void ShowHelp();
   void ShowStrength();
+  void ShowReview();
 
   QWidget& window_;
   Form1& form_;
@@ -40,6 +44,8 @@ class GameKeys final : public QObject {
   WindowServices& services_;
   HelpWindow* help_ = nullptr;
   StrengthWindow* strength_ = nullptr;
+  ReviewWindow* review_ = nullptr;
   Announcer* announcer_ = nullptr;
   std::function<void(bool)> hold_;
+  std::function<void(std::function<void()>)> watch_;
 };

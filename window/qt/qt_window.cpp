@@ -231,6 +231,7 @@ QtWindow::QtWindow(double pauseScale, std::optional<int> level) : pauseScale_(pa
   auto* keys = new GameKeys(*this, form_, *aids_, *this);
   keys->SetAnnouncer(announcer_);
   keys->SetCaptionHold([this](bool hold) { HoldCaptions(hold); });
+  keys->SetRecordWatch([this](std::function<void()> watcher) { SetRecordWatcher(std::move(watcher)); });
 
   form_.SetLevel(level.value_or(SavedLevel()));
   form_.Load();
@@ -365,6 +366,7 @@ void QtWindow::Text(float x, float y, const std::string& text) {
 }
 
 void QtWindow::SetCaption(Control c, const std::string& text) {
+  if (recordWatcher_) recordWatcher_();
   if (holdCaptions_) {
     heldCaptions_[static_cast<std::size_t>(c)] = text;
     return;
@@ -437,6 +439,7 @@ void QtWindow::Select(Control option) {
 
 void QtWindow::StartPause(int milliseconds, std::function<void()> then) {
   afterPause_ = std::move(then);
+  if (recordWatcher_) recordWatcher_();
   pause_.start(static_cast<int>(std::lround(milliseconds * pauseScale_)));
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "computer/search_thread.h"
 #include "window/form.h"
@@ -47,6 +48,10 @@ class QtWindow final : public QWidget, public WindowServices {
   // While held, the labels keep their texts and only the last text given to each is shown once
   // the hold ends: a replayed game writes the turn label at every move.
   void HoldCaptions(bool hold);
+  // Told whenever the game may have changed its record or begun the computer's pause: each move,
+  // 待った, 開始 and a paste write a label, and the pause starts the computer's thinking. Only a
+  // window that follows the game (the review) sets one.
+  void SetRecordWatcher(std::function<void()> watcher) { recordWatcher_ = std::move(watcher); }
 
   // WindowServices.
   void SetWindowCaption(const std::string& text) override;
@@ -99,4 +104,5 @@ class QtWindow final : public QWidget, public WindowServices {
   Announcer* announcer_ = nullptr;
   bool holdCaptions_ = false;
   std::array<std::optional<std::string>, 11> heldCaptions_{};
+  std::function<void()> recordWatcher_;
 };

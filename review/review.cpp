@@ -25,7 +25,7 @@ int Discs(int hundredths) {
 
 // A table big enough that a search of one move's squares rarely loses an entry it needs; its
 // pages are taken only as they are written.
-constexpr int kTableBits = 20;
+constexpr int kTableBits = 18;
 
 }  // namespace
 
@@ -72,6 +72,8 @@ std::optional<Verdict> Judge(const Ply& ply, const std::atomic<bool>* stop) {
       if (r.stopped) return std::nullopt;
       value = -r.score;
     } else {
+      // Shallower searches first leave the table the moves to try first in the deeper ones.
+      for (int d = kSearchDepth % 2 == 0 ? 2 : 1; d < kSearchDepth; d += 2) search.Value(child, d, stop);
       const int raw = search.Value(child, kSearchDepth, stop);
       if (search.Stopped()) return std::nullopt;
       value = Discs(-raw);

@@ -39,19 +39,21 @@ std::vector<Ply> Plies(const std::vector<Move>& moves);
 
 // Moves with this many empty squares before them, and fewer, are solved to the end; before that
 // every square's value comes from a search of kSearchDepth plies after the move.
-inline constexpr int kExactEmpties = 18;
+inline constexpr int kExactEmpties = 16;
 inline constexpr int kSearchDepth = 8;
 
 // How bad a move is, by the discs it lost.
 enum class Mark { None, Inaccuracy, Mistake };
 
 // The losses that earn a mark. A solved loss is certain, so a few discs already count. A searched
-// value is the evaluation's guess of the final difference: two moves a few discs apart are often
-// equally good, so only a loss well beyond the search's usual error is marked.
+// value is the evaluation's guess of the final difference. Measured on 340 moves at 20 empty
+// squares against solving, its guess of a loss was off by 4.4 discs on average; of the 68 moves
+// that truly lost 2 discs or none, 3 were searched as losing 12 or more (17 to 19), none 20 or
+// more. So searched moves are marked only well beyond that.
 inline constexpr int kExactInaccuracy = 4;
 inline constexpr int kExactMistake = 10;
-inline constexpr int kSearchedInaccuracy = 8;
-inline constexpr int kSearchedMistake = 16;
+inline constexpr int kSearchedInaccuracy = 12;
+inline constexpr int kSearchedMistake = 20;
 
 struct Verdict {
   int number = 0;

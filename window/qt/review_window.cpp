@@ -192,8 +192,9 @@ void ReviewWindow::Sync() {
     if (followLast || select >= count) select = count - 1;
     selected_ = -2;  // shown anew, even where the index stays
     Select(select);
-    ShowGraph();
   }
+  // Also with the record unchanged: a new game may see it from another side.
+  ShowGraph();
   if (form_.ComputerThinking()) {
     if (worker_.Busy()) Stop();
   } else if (!worker_.Busy() && !Complete()) {

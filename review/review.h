@@ -28,8 +28,8 @@ namespace review {
 // where, and the position it was played in. Passes are not moves: a side with no square passes
 // and the next move is the other side's again.
 struct Ply {
-  int number = 0;    // 1 for the game's first move
-  Move move;         // the square played and the colour that played it
+  int number = 0;           // 1 for the game's first move
+  Move move;                // the square played and the colour that played it
   engine::Position before;  // the discs before the move, the mover's as `player`
 };
 
@@ -63,8 +63,8 @@ struct Verdict {
   int value = 0;                   // the move played, for the side that moved
   int bestSquare = engine::kPass;  // the best move there (the move played when it is as good)
   int bestValue = 0;
-  int loss = 0;                    // bestValue - value, never negative
-  bool exact = false;              // solved to the end of the game
+  int loss = 0;        // bestValue - value, never negative
+  bool exact = false;  // solved to the end of the game
   Mark mark = Mark::None;
   // The value of every square where the side could play, for the side that moved; nothing
   // where it could not.
@@ -80,9 +80,9 @@ Mark MarkFor(int loss, bool exact);
 
 // One side's account of the game.
 struct Summary {
-  int moves = 0;   // its moves judged
-  int lost = 0;    // discs lost by its moves, in all
-  int marked = 0;  // its moves with a mark
+  int moves = 0;                 // its moves judged
+  int lost = 0;                  // discs lost by its moves, in all
+  int marked = 0;                // its moves with a mark
   std::optional<Verdict> worst;  // the move that lost most, the earliest of equals; none when none lost
 };
 Summary Summarize(const std::vector<Verdict>& verdicts, std::int16_t color);

@@ -74,7 +74,9 @@ int Plain(const Position& p, int alpha, int beta) {
 // are always even, so a search in the window around it alone says yes or no, and quickly.
 bool PlainValueIs(const Position& p, int value) { return Plain(p, value - 1, value + 1) == value; }
 
-Position After(const Position& p, int square) { return engine::Play(p, square, engine::Flips(square, p.player, p.opponent)); }
+Position After(const Position& p, int square) {
+  return engine::Play(p, square, engine::Flips(square, p.player, p.opponent));
+}
 
 // The verdicts of every move, worked out once for all the tests.
 const std::vector<Verdict>& Judged(const char* transcript) {
@@ -218,10 +220,10 @@ TEST(Review, MarksByLoss) {
     Mark mark;
   };
   const Case cases[] = {
-      {0, true, Mark::None},           {3, true, Mark::None},         {4, true, Mark::Inaccuracy},
-      {9, true, Mark::Inaccuracy},     {10, true, Mark::Mistake},     {40, true, Mark::Mistake},
-      {8, false, Mark::None},          {11, false, Mark::None},       {12, false, Mark::Inaccuracy},
-      {19, false, Mark::Inaccuracy},   {20, false, Mark::Mistake},
+      {0, true, Mark::None},         {3, true, Mark::None},      {4, true, Mark::Inaccuracy},
+      {9, true, Mark::Inaccuracy},   {10, true, Mark::Mistake},  {40, true, Mark::Mistake},
+      {8, false, Mark::None},        {11, false, Mark::None},    {12, false, Mark::Inaccuracy},
+      {19, false, Mark::Inaccuracy}, {20, false, Mark::Mistake},
   };
   for (const Case& c : cases) EXPECT_EQ(review::MarkFor(c.loss, c.exact), c.mark) << c.loss << " " << c.exact;
 }
@@ -237,9 +239,8 @@ Verdict Row(int number, std::int16_t color, int loss, bool exact = true) {
 }
 
 TEST(Review, SummaryForEachSide) {
-  const std::vector<Verdict> rows = {Row(1, WHITE, 0),  Row(2, BLACK, 14, false), Row(3, WHITE, 6),
-                                     Row(4, BLACK, 2),  Row(5, WHITE, 12),        Row(6, BLACK, 20, false),
-                                     Row(7, WHITE, 12), Row(8, WHITE, 0)};
+  const std::vector<Verdict> rows = {Row(1, WHITE, 0),  Row(2, BLACK, 14, false), Row(3, WHITE, 6),  Row(4, BLACK, 2),
+                                     Row(5, WHITE, 12), Row(6, BLACK, 20, false), Row(7, WHITE, 12), Row(8, WHITE, 0)};
   const review::Summary white = review::Summarize(rows, WHITE);
   EXPECT_EQ(white.moves, 5);
   EXPECT_EQ(white.lost, 30);
@@ -341,7 +342,8 @@ TEST(Review, WorkerStopsAtOnce) {
   // A worker still busy when it goes is stopped by its destructor.
   {
     review::Worker leftRunning;
-    leftRunning.Start(middle, [](const Verdict&) {}, [] {});
+    leftRunning.Start(
+        middle, [](const Verdict&) {}, [] {});
   }
 }
 

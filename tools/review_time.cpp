@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
     slowest.push_back(worst);
     char worstText[32];
     std::snprintf(worstText, sizeof worstText, "%.3f (move %d)", worst, worstNumber);
-    std::printf("%-5d %10.2f %10.2f %10.2f %14.3f %14.3f %20s\n", game, total, searched, wall, each.front(), each.back(),
-                worstText);
+    std::printf("%-5d %10.2f %10.2f %10.2f %14.3f %14.3f %20s\n", game, total, searched, wall, each.front(),
+                each.back(), worstText);
     std::fflush(stdout);
     ++game;
   }

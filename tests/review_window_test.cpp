@@ -341,8 +341,14 @@ TEST_F(ReviewTest, ClosingTheWindowStopsTheWork) {
 TEST_F(ReviewTest, TheSummaryIsSpokenOnceWhenTheReviewIsComplete) {
   TwoPeople();
   Paste(kWholeGame);
+  QElapsedTimer clock;
+  clock.start();
   ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return review.Known() >= 1; }, 10000));
+  const qint64 first = clock.elapsed();
   ASSERT_TRUE(Completes(review, 60000));
+  std::cout << "[ review   ] 60 moves: the first value " << first << " ms after F3, all " << clock.elapsed()
+            << " ms after\n";
   ASSERT_TRUE(QTest::qWaitFor([&] { return w().announcer().Notice().startsWith(QStringLiteral("検討完了")); }));
   const QString notice = w().announcer().Notice();
   EXPECT_TRUE(notice.contains(review.findChild<QLabel*>(QStringLiteral("whiteAccount"))->text()));

@@ -23,9 +23,10 @@ int Discs(int hundredths) {
   return std::clamp(discs, -64, 64);
 }
 
-// A table big enough that a search of one move's squares rarely loses an entry it needs; its
-// pages are taken only as they are written.
-constexpr int kTableBits = 18;
+// A table of 1 MB: enough for the searches of one move's squares, and small enough to stay in
+// the processor's cache; a bigger one made the review of a game slower (measured with
+// zaruki-review-time: 4 MB took half as long again).
+constexpr int kTableBits = 16;
 
 }  // namespace
 

@@ -336,6 +336,32 @@ TEST_F(ReviewTest, ClosingTheWindowStopsTheWork) {
   EXPECT_TRUE(review.Working() || review.Complete());
 }
 
+// 開始 and a paste take away the moves the worker is judging: it stops at once, within the
+// handler, and takes up the new game's moves after.
+TEST_F(ReviewTest, StartAndAPasteStopTheWorkAtOnce) {
+  TwoPeople();
+  Paste(kWholeGame);
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return review.Known() >= 1; }, 10000));
+  ASSERT_TRUE(review.Working());
+  Paste(kOpening, review.List());
+  EXPECT_FALSE(review.Working()) << "stopped by the paste";
+  QTest::qWait(0);
+  EXPECT_EQ(review.List()->topLevelItemCount(), 6);
+  ASSERT_TRUE(review.Working() || review.Complete());
+  // The game's first move was judged in the game before: its row is filled already.
+  EXPECT_TRUE(review.Verdicts().front().has_value());
+  ASSERT_TRUE(Completes(review));
+
+  Paste(kWholeGame, review.List());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return review.Working(); }, 1000));
+  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+  EXPECT_FALSE(review.Working()) << "stopped by 開始";
+  QTest::qWait(0);
+  EXPECT_EQ(review.List()->topLevelItemCount(), 0);
+  EXPECT_FALSE(review.Working());
+}
+
 // Once every move is judged, one notice speaks both sides' accounts, as the window shows them, and
 // the graph's description says in words where the game turned.
 TEST_F(ReviewTest, TheSummaryIsSpokenOnceWhenTheReviewIsComplete) {

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QWidget>
@@ -116,7 +117,11 @@ void GameKeys::ShowReview() {
   if (!review_) {
     review_ = new ReviewWindow(&window_, form_, announcer_);
     BindPlayKeys(*review_);
-    if (watch_) watch_([review = review_] { review->RecordChanged(); });
+    if (watch_) {
+      watch_([review = QPointer<ReviewWindow>(review_)] {
+        if (review) review->RecordChanged();
+      });
+    }
   }
   review_->Open();
 }

@@ -144,8 +144,10 @@ void ReviewWindow::Open() {
 
 void ReviewWindow::RecordChanged() {
   if (!isVisible()) return;
-  // The computer's pause has begun: the engine is the computer's until its move is made.
-  if (form_.ComputerThinking() && worker_.Busy()) Stop();
+  // The computer's pause has begun: the engine is the computer's until its move is made. And
+  // 開始, a paste or 待った has taken moves away that the worker may be judging.
+  const bool shrunk = form_.Moves().size() < plies_.size();
+  if ((form_.ComputerThinking() || shrunk) && worker_.Busy()) Stop();
   if (std::exchange(syncPending_, true)) return;
   QTimer::singleShot(0, this, [this] { Sync(); });
 }

@@ -88,10 +88,10 @@ std::optional<Verdict> Judge(const Ply& ply, const std::atomic<bool>* stop) {
   }
   if (v.square >= 0 && v.square < 64 && v.values[static_cast<std::size_t>(v.square)]) {
     v.value = *v.values[static_cast<std::size_t>(v.square)];
+    if (v.value == v.bestValue) v.bestSquare = v.square;
   } else {
     v.value = v.bestValue;  // not a move of this position: nothing to weigh it against
   }
-  if (v.value == v.bestValue) v.bestSquare = v.square;
   v.loss = v.bestValue - v.value;
   v.mark = MarkFor(v.loss, v.exact);
   return v;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "computer/computer.h"
 #include "record/transcript.h"
 #include "review/review.h"
 #include "tests/legal_moves.h"
@@ -56,9 +57,9 @@ class ReviewTest : public ::testing::Test {
     QSettings(QStringLiteral("zaruki"), QStringLiteral("zaruki")).clear();
     Open();
   }
-  void Open(double pauseScale = 0.05) {
+  void Open(double pauseScale = 0.05, std::optional<int> level = std::nullopt) {
     window.reset();
-    window.emplace(pauseScale);
+    window.emplace(pauseScale, level);
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
@@ -276,24 +277,30 @@ TEST_F(ReviewTest, TheReviewFollowsTheGame) {
 // The engine is the computer's while it thinks: the review waits through the pause and goes on
 // after the computer's move.
 TEST_F(ReviewTest, TheReviewNeverWorksWhileTheComputerThinks) {
-  Open(0.5);
-  QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
-  ReviewWindow& review = OpenReview();
-  w().activateWindow();
-  PlayFirstSquare();
-  ASSERT_TRUE(form().ComputerThinking());
-  QTest::qWait(0);
-  EXPECT_EQ(review.List()->topLevelItemCount(), 1);
-  QElapsedTimer pause;
-  pause.start();
-  while (form().ComputerThinking()) {
-    EXPECT_FALSE(review.Working()) << "at " << pause.elapsed() << " ms into the pause";
-    QTest::qWait(20);
+  for (const int level : {kFirstLevel, kTopLevel}) {
+    SCOPED_TRACE(level);
+    Open(0.5, level);
+    QTest::mouseClick(Button(Control::kaisi), Qt::LeftButton);
+    ReviewWindow& review = OpenReview();
+    w().activateWindow();
+    PlayFirstSquare();
+    ASSERT_TRUE(form().ComputerThinking());
+    // The engine is the computer's: at the top level its search thinks, the review waits.
+    EXPECT_EQ(w().search().Busy(), level == kTopLevel);
+    QTest::qWait(0);
+    EXPECT_EQ(review.List()->topLevelItemCount(), 1);
+    EXPECT_EQ(review.Progress()->text().toStdString(), "休止中 0／1");
+    QElapsedTimer pause;
+    pause.start();
+    while (form().ComputerThinking()) {
+      EXPECT_FALSE(review.Working()) << "at " << pause.elapsed() << " ms into the pause";
+      QTest::qWait(20);
+    }
+    EXPECT_GE(pause.elapsed(), 900);
+    QTest::qWait(0);
+    EXPECT_EQ(review.List()->topLevelItemCount(), 2);
+    ASSERT_TRUE(Completes(review));
   }
-  EXPECT_GE(pause.elapsed(), 900);
-  QTest::qWait(0);
-  EXPECT_EQ(review.List()->topLevelItemCount(), 2);
-  ASSERT_TRUE(Completes(review));
 }
 
 // Against the computer the graph shows the person's side; between two people, 先手's.

@@ -22,12 +22,12 @@
 namespace {
 
 // The list's columns.
-enum Column { kNumber, kSide, kSquare, kValue, kBest, kBestValue, kLoss, kMark, kColumns };
+enum ListColumn { kNumber, kSide, kSquare, kValue, kBest, kBestValue, kLoss, kMark, kColumns };
 
 // Verdicts kept for moves met again; far more than a game's, and still small.
 constexpr std::size_t kKnownLimit = 4096;
 
-QString ColourName(std::int16_t color) { return color == WHITE ? QStringLiteral("白") : QStringLiteral("黒"); }
+QString SideName(std::int16_t color) { return color == WHITE ? QStringLiteral("白") : QStringLiteral("黒"); }
 
 int SquareOf(const Move& m) { return (m.row - 1) * 8 + (m.col - 1); }
 
@@ -255,7 +255,7 @@ QString ReviewWindow::RowLine(int index) const {
   if (index < 0 || index >= static_cast<int>(plies_.size())) return {};
   const review::Ply& ply = plies_[static_cast<std::size_t>(index)];
   QString line =
-      QStringLiteral("%1 %2 %3").arg(ply.number).arg(ColourName(ply.move.color)).arg(SquareText(SquareOf(ply.move)));
+      QStringLiteral("%1 %2 %3").arg(ply.number).arg(SideName(ply.move.color)).arg(SquareText(SquareOf(ply.move)));
   const std::optional<review::Verdict>& v = verdicts_[static_cast<std::size_t>(index)];
   if (!v) return line + QStringLiteral(" 検討中");
   line += QStringLiteral(" %1 最善 %2 %3 損 %4")
@@ -273,7 +273,7 @@ void ReviewWindow::FillRow(int index) {
   const review::Ply& ply = plies_[static_cast<std::size_t>(index)];
   const std::optional<review::Verdict>& v = verdicts_[static_cast<std::size_t>(index)];
   item->setText(kNumber, QString::number(ply.number));
-  item->setText(kSide, ColourName(ply.move.color));
+  item->setText(kSide, SideName(ply.move.color));
   item->setText(kSquare, SquareText(SquareOf(ply.move)));
   item->setText(kValue, v ? SignedText(v->value) : QStringLiteral("…"));
   item->setText(kBest, v ? SquareText(v->bestSquare) : QString());
@@ -315,8 +315,8 @@ std::int16_t ReviewWindow::GraphSide() const {
 // led, and the move that lost most.
 void ReviewWindow::ShowGraph() {
   const std::int16_t side = GraphSide();
-  const QString sideName = form_.ComputerPlays() ? QStringLiteral("あなた（%1）").arg(ColourName(side))
-                                                 : QStringLiteral("先手（%1）").arg(ColourName(side));
+  const QString sideName = form_.ComputerPlays() ? QStringLiteral("あなた（%1）").arg(SideName(side))
+                                                 : QStringLiteral("先手（%1）").arg(SideName(side));
   std::vector<GraphPoint> points;
   QStringList turns;
   int lead = 0;
@@ -334,9 +334,9 @@ void ReviewWindow::ShowGraph() {
     if (sign != 0 && sign != lead) {
       turns << QStringLiteral("%1手目 %2 %3 で%4が優勢")
                    .arg(v->number)
-                   .arg(ColourName(v->move.color))
+                   .arg(SideName(v->move.color))
                    .arg(SquareText(v->square))
-                   .arg(ColourName(sign > 0 ? side : Opposite(side)));
+                   .arg(SideName(sign > 0 ? side : Opposite(side)));
       lead = sign;
     }
     if (v->loss > 0 && (!worst || v->loss > worst->loss)) worst = &*v;
@@ -352,7 +352,7 @@ void ReviewWindow::ShowGraph() {
   if (worst) {
     description << QStringLiteral("最大の損 %1手目 %2 %3 %4石")
                        .arg(worst->number)
-                       .arg(ColourName(worst->move.color))
+                       .arg(SideName(worst->move.color))
                        .arg(SquareText(worst->square))
                        .arg(worst->loss);
   }
@@ -375,7 +375,7 @@ QString ReviewWindow::SummaryLine(std::int16_t color) const {
       s.worst
           ? QStringLiteral("%1手目 %2 %3石").arg(s.worst->number).arg(SquareText(s.worst->square)).arg(s.worst->loss)
           : QStringLiteral("なし");
-  return QStringLiteral("%1：損 %2石　印 %3手　最大 %4").arg(ColourName(color)).arg(s.lost).arg(s.marked).arg(worst);
+  return QStringLiteral("%1：損 %2石　印 %3手　最大 %4").arg(SideName(color)).arg(s.lost).arg(s.marked).arg(worst);
 }
 
 void ReviewWindow::ShowAccount() {

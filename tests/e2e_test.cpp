@@ -1471,21 +1471,24 @@ TEST_F(ReviewWindowOnScreen, AfterAWholeGameF3ShowsTheGraphAndTheList) {
   Key("F3");
   const std::string review = ReviewWindowId();
   ASSERT_FALSE(review.empty()) << "no window captioned 検討 appeared";
-  // The picture settles once every move is judged: two screenshots alike half a second apart.
+  // The picture settles once every move is judged: unchanged for 3 s, longer than the slowest
+  // single move takes, even in a sanitized build on a busy machine.
   std::optional<Image> last;
   ReviewSeen seen;
+  auto changed = pressed;
   bool settled = false;
-  while (!settled && Clock::now() - pressed < 30s) {
+  while (!settled && Clock::now() - pressed < 60s) {
     std::this_thread::sleep_for(500ms);
     std::optional<Image> shot = ShotOf(review);
     if (!shot) continue;
-    settled = last && last->rgb == shot->rgb && ReadReview(*shot).curveColumns > 0;
+    if (!last || last->rgb != shot->rgb) changed = Clock::now();
     seen = ReadReview(*shot);
+    settled = Clock::now() - changed >= 3s && seen.curveColumns > 0;
     last = std::move(shot);
   }
-  ASSERT_TRUE(settled) << "the 検討 window still changes 30 s after F3: " << seen.Describe();
-  std::cout << "[ review   ] settled "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()
+  ASSERT_TRUE(settled) << "the 検討 window still changes 60 s after F3: " << seen.Describe();
+  std::cout << "[ review   ] the last change seen "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(changed - pressed).count()
             << " ms after F3 (screenshots every 0.5 s): " << seen.Describe() << "\n";
   EXPECT_GT(seen.graphBottom - seen.graphTop, 100) << seen.Describe();
   // The curve runs across most of the plot: 60 moves take all of it.

@@ -424,11 +424,13 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
   return result;
 }
 
-int Search::Value(const Position& p, int depth) {
+int Search::Value(const Position& p, int depth) { return Value(p, depth, nullptr); }
+
+int Search::Value(const Position& p, int depth, const std::atomic<bool>* stop) {
   nodes_ = 0;
   nextCheck_ = 0;
   deadline_ = Clock::time_point::max();
-  stop_ = nullptr;
+  stop_ = stop;
   aborted_ = false;
   return Midgame(p, depth, -kInfinity, kInfinity);
 }

@@ -49,6 +49,11 @@ class Search {
   // The value of the position by a full search of `depth` plies, with no deadline: in hundredths
   // of a disc, or the final disc difference times 100 where every line reaches the game's end.
   int Value(const Position& p, int depth);
+  // The same, ended at once when `stop` (which may be null) becomes true; Stopped() then says so
+  // and the value is not to be trusted.
+  int Value(const Position& p, int depth, const std::atomic<bool>* stop);
+  // Whether the last search was ended by its deadline or its stop flag before it was done.
+  bool Stopped() const { return aborted_; }
 
  private:
   struct Entry;

@@ -2,27 +2,34 @@
 # Takes the README's screenshots: runs the built game on an X server of its own (Xvfb), starts a
 # game with 開始, plays a few moves against the computer and writes the window, with the game in
 # progress, to docs/screenshot.png. With --view-aids it then turns on the two view aids with the
-# keys H and L, and writes docs/view-aids.png instead.
+# keys H and L, and writes docs/view-aids.png instead. With --review it pastes a whole game (Ctrl+V),
+# opens the 検討 window with F3, waits until every move is judged and writes that window to
+# docs/review.png.
 #
-#   scripts/screenshot.sh [--view-aids] [path/to/zaruki]     (default: build/zaruki; nothing is built here)
+#   scripts/screenshot.sh [--view-aids|--review] [path/to/zaruki]     (default: build/zaruki; nothing is built here)
 #
-# Needs Xvfb, xdotool and ImageMagick's import (all in scripts/install-deps.sh).
+# Needs Xvfb, xdotool, xclip and ImageMagick's import (all in scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 aids=
+review=
 if [[ ${1:-} == --view-aids ]]; then
   aids=yes
+  shift
+elif [[ ${1:-} == --review ]]; then
+  review=yes
   shift
 fi
 game=${1:-build/zaruki}
 out=docs/screenshot.png
 [[ -z $aids ]] || out=docs/view-aids.png
+[[ -z $review ]] || out=docs/review.png
 if [[ ! -x $game ]]; then
   echo "screenshot: no game program at $game; build it first (scripts/build.sh build)" >&2
   exit 1
 fi
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool xclip import; do
   command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
 
@@ -84,6 +91,33 @@ wait_for() {
 }
 
 wait_for white 50 || { echo "screenshot: the board was not drawn" >&2; exit 1; }
+
+if [[ -n $review ]]; then
+  # A close game of 60 moves, white 31 and black 33, with its share of slips on both sides; the
+  # person plays white against the computer, as the window's frames offer at the start.
+  transcript=d3e3f2e2f4g1f1c3h1g4e6d2d1c4b5e7h4c5b6g3b4a5c6c1e8b3h2f5f6g6c2d7a6e1d6a4b1f7g7h8h6c7a3h3a7g5h5h7f3g8d8a2a1c8b8f8b7a8b2g2
+  printf %s "$transcript" | xclip -selection clipboard -quiet &
+  clipboard=$!
+  sleep 0.3
+  xdotool windowfocus --sync "$window"
+  xdotool key ctrl+v
+  sleep 0.5
+  kill "$clipboard" 2>/dev/null || true
+  xdotool key F3
+  review_window=$(timeout 15 xdotool search --sync --onlyvisible --name '^検討$' | head -n1)
+  [[ -n $review_window ]] || { echo "screenshot: the 検討 window did not appear" >&2; exit 1; }
+  # Every move judged well within this.
+  sleep "${REVIEW_WAIT:-15}"
+  # Up from the last move to the 49th, white's worst: the small board shows what it missed.
+  xdotool windowfocus --sync "$review_window"
+  xdotool key --delay 30 End
+  xdotool key --delay 30 --repeat 11 Up
+  sleep 0.5
+  mkdir -p docs
+  import -window "$review_window" -strip "png:$out"
+  echo "screenshot: wrote $out"
+  exit 0
+fi
 click $((285 + 48)) $((255 + 12)) # 開始
 # The person plays white; after each move the computer (black) thinks for two seconds and
 # answers, and the indicator returns to white.

@@ -127,6 +127,7 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
       "L ",
       "F1",
       "F2",
+      "F3",
       "Ctrl+Q",
       "Qt's standard options (-platform, -display, -geometry, ...) are accepted too.",
       "-h, --help",

@@ -1337,6 +1337,202 @@ TEST_F(KeysWindow, ViewAidsHelpAndQuitFromTheKeyboard) {
   EXPECT_NE(text.str().find("lastMove=true"), std::string::npos) << text.str();
 }
 
+// ---------------------------------------------------------------------------------------------
+// The 検討 window (F3), on the screen of the real program.
+
+// What the 検討 window shows, read from its screenshot: the graph is the first band of white rows
+// from the top; below it the small board, and the list with the selected row in the toolkit's
+// highlight.
+struct ReviewSeen {
+  int graphTop = -1;
+  int graphBottom = -1;
+  int curveColumns = 0;  // columns of the plot where the curve passes off the zero line
+  int markedPixels = 0;  // the marked moves' points, red or orange
+  int markedLeft = 0;    // the leftmost and rightmost marked pixels
+  int markedRight = 0;
+  bool selectedAtRight = false;  // the selection's blue line in the last tenth of the graph
+  int boardGreen = 0;            // pixels of the small board's green
+  bool highlightedRow = false;   // a row of the list in one strong colour across
+
+  std::string Describe() const {
+    return "graph rows " + std::to_string(graphTop) + "-" + std::to_string(graphBottom) + ", curve in " +
+           std::to_string(curveColumns) + " columns, " + std::to_string(markedPixels) + " marked pixels from x " +
+           std::to_string(markedLeft) + " to " + std::to_string(markedRight) + ", selection at right " +
+           (selectedAtRight ? "yes" : "no") + ", board green " + std::to_string(boardGreen) + ", highlighted row " +
+           (highlightedRow ? "yes" : "no");
+  }
+};
+
+ReviewSeen ReadReview(const Image& shot) {
+  ReviewSeen seen;
+  auto whiteRow = [&](int y) {
+    int white = 0;
+    for (int x = 0; x < shot.width; ++x) white += shot.At(x, y) == kWhite;
+    return white * 2 > shot.width;
+  };
+  int y = 0;
+  while (y < shot.height && !whiteRow(y)) ++y;
+  seen.graphTop = y;
+  if (seen.graphTop >= shot.height) return seen;
+  // The plot's frame and its zero line cross the white: a few rows that are not white belong to it.
+  int lastWhite = y;
+  for (; y < shot.height && y - lastWhite <= 3; ++y) {
+    if (whiteRow(y)) lastWhite = y;
+  }
+  seen.graphBottom = lastWhite;
+  // The zero line is the row of the plot darkest across; the curve is what is dark off it.
+  auto dark = [](Rgb c) { return c.r < 110 && c.g < 110 && c.b < 110; };
+  int zero = seen.graphTop;
+  int mostDark = -1;
+  for (int row = seen.graphTop; row <= seen.graphBottom; ++row) {
+    int n = 0;
+    for (int x = 0; x < shot.width; ++x) n += dark(shot.At(x, row));
+    if (n > mostDark) {
+      mostDark = n;
+      zero = row;
+    }
+  }
+  // Below the graph's label, above its move numbers, right of its scale.
+  const int top = seen.graphTop + 22;
+  const int bottom = seen.graphBottom - 20;
+  const int left = 45;
+  seen.markedLeft = shot.width;
+  for (int x = left; x < shot.width - 8; ++x) {
+    bool curve = false;
+    for (int row = top; row <= bottom; ++row) {
+      const Rgb c = shot.At(x, row);
+      if (dark(c) && std::abs(row - zero) > 3) curve = true;
+      if (Near(c, {210, 0, 0}, 40) || Near(c, {230, 140, 0}, 40)) {
+        ++seen.markedPixels;
+        seen.markedLeft = std::min(seen.markedLeft, x);
+        seen.markedRight = std::max(seen.markedRight, x);
+      }
+      if (Near(c, {0, 90, 220}, 40) && x > shot.width * 9 / 10) seen.selectedAtRight = true;
+    }
+    seen.curveColumns += curve;
+  }
+  for (int row = seen.graphBottom + 1; row < shot.height; ++row) {
+    std::map<std::uint32_t, int> counts;
+    for (int x = 0; x < shot.width; ++x) {
+      const Rgb c = shot.At(x, row);
+      seen.boardGreen += c == kGreen;
+      if (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) >= 60 && !(c == kGreen)) {
+        ++counts[(std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b];
+      }
+    }
+    for (const auto& [colour, n] : counts) {
+      if (n * 5 > shot.width * 3) seen.highlightedRow = true;
+    }
+  }
+  return seen;
+}
+
+class ReviewWindowOnScreen : public KeysWindow {
+ protected:
+  // A game between two people played to its end with real clicks: each side plays its first
+  // square in reading order, and passes where it has none.
+  void PlayAWholeGameBetweenTwoPeople() {
+    Click(Control::Option3);
+    Click(Control::kaisi);
+    ASSERT_TRUE(ShowsMirror());
+    int presses = 0;
+    while (mirror_->g().playing == 1) {
+      ASSERT_LT(++presses, 70) << "the game does not end";
+      const GameState& g = mirror_->g();
+      if (g.mustPass == 1) {
+        Press(0, 0);
+      } else {
+        const auto [c, r] = FirstLegal();
+        const Rgb disc = SideToMove(g) == BLACK ? kBlack : kWhite;
+        Press(c, r);
+        ASSERT_TRUE(WhenDiscShows(c, r, disc).has_value()) << "press " << presses;
+      }
+    }
+    ASSERT_TRUE(ShowsMirror());
+  }
+  // The 検討 window's X window, once it shows.
+  std::string ReviewWindowId() {
+    const RunResult found = RunTool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^検討$"});
+    return found.status == 0 ? found.out.substr(0, found.out.find('\n')) : std::string();
+  }
+  std::optional<Image> ShotOf(const std::string& window) {
+    const RunResult r = RunTool({"import", "-window", window, "-depth", "8", "ppm:-"});
+    return r.status == 0 ? ParsePpm(r.out) : std::nullopt;
+  }
+};
+
+// A real game played to its end, then F3: the 検討 window shows the graph across the whole game
+// with its marked moves and the last move selected, the small board and the list.
+TEST_F(ReviewWindowOnScreen, AfterAWholeGameF3ShowsTheGraphAndTheList) {
+  PlayAWholeGameBetweenTwoPeople();
+  const std::string transcript = mirror_->form.Transcript();
+  std::cout << "[ game     ] " << transcript.size() / 2 << " moves: " << transcript << "\n";
+  const auto pressed = Clock::now();
+  Key("F3");
+  const std::string review = ReviewWindowId();
+  ASSERT_FALSE(review.empty()) << "no window captioned 検討 appeared";
+  // The picture settles once every move is judged: unchanged for 3 s, longer than the slowest
+  // single move takes, even in a sanitized build on a busy machine.
+  std::optional<Image> last;
+  ReviewSeen seen;
+  auto changed = pressed;
+  bool settled = false;
+  while (!settled && Clock::now() - pressed < 60s) {
+    std::this_thread::sleep_for(500ms);
+    std::optional<Image> shot = ShotOf(review);
+    if (!shot) continue;
+    if (!last || last->rgb != shot->rgb) changed = Clock::now();
+    seen = ReadReview(*shot);
+    settled = Clock::now() - changed >= 3s && seen.curveColumns > 0;
+    last = std::move(shot);
+  }
+  ASSERT_TRUE(settled) << "the 検討 window still changes 60 s after F3: " << seen.Describe();
+  std::cout << "[ review   ] the last change seen "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(changed - pressed).count()
+            << " ms after F3 (screenshots every 0.5 s): " << seen.Describe() << "\n";
+  EXPECT_GT(seen.graphBottom - seen.graphTop, 100) << seen.Describe();
+  // The curve runs across most of the plot: 60 moves take all of it.
+  EXPECT_GT(seen.curveColumns, last->width / 3) << seen.Describe();
+  EXPECT_GT(seen.markedPixels, 0) << "no marked move in a game of first squares: " << seen.Describe();
+  EXPECT_TRUE(seen.selectedAtRight) << "the last move is selected: " << seen.Describe();
+  EXPECT_GT(seen.boardGreen, 100 * 100) << seen.Describe();
+  EXPECT_TRUE(seen.highlightedRow) << seen.Describe();
+  if (HasFailure()) Keep(*last);
+  // The game window underneath is as the game left it.
+  EXPECT_TRUE(ShowsMirror(1s));
+}
+
+// Ctrl+Q while the review of a whole game is still being worked out ends the program at once.
+TEST_F(ReviewWindowOnScreen, CtrlQWhileTheReviewIsWorkedOutEndsAtOnce) {
+  Click(Control::Option3);
+  const std::string game =
+      "d3e3f2e2f4g1f1c3h1g4e6d2d1c4b5e7h4c5b6g3b4a5c6c1e8b3h2f5f6g6c2d7a6e1d6a4b1f7g7h8h6c7a3h3a7g5h5h7f3g8d8a2a1c8b8"
+      "f8b7a8b2g2";
+  OfferOnClipboard(game);
+  Key("ctrl+v");
+  ASSERT_TRUE(mirror_->form.Replay(game));
+  ASSERT_TRUE(ShowsMirror());
+  Key("F3");
+  ASSERT_FALSE(ReviewWindowId().empty()) << "no window captioned 検討 appeared";
+  std::this_thread::sleep_for(300ms);
+  const auto pressed = Clock::now();
+  Key("ctrl+q");
+  const std::optional<int> status = WaitForExit(game_, 5s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed);
+  ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after Ctrl+Q";
+  game_ = -1;
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+#ifdef ZARUKI_SANITIZED
+  constexpr int kLimitMs = 1500;
+#else
+  constexpr int kLimitMs = 500;
+#endif
+  EXPECT_LT(took.count(), kLimitMs) << "from Ctrl+Q to the end of the process";
+  std::cout << "[ quit     ] " << took.count()
+            << " ms from Ctrl+Q, with the review at work, to the end of the process\n";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # zaruki-solve as a user runs it: positions on standard input, one answer a line, a bad line
-# named on standard error while the others are still answered, and --level.
+# named on standard error while the others are still answered, --level, and --review of games.
 #
 #   solve_test.sh ZARUKI_SOLVE
 set -euo pipefail
@@ -43,4 +43,40 @@ answer=$(echo "$opening X" | "$solve" --level 3)
 [[ $answer =~ ^(d3|c4|f5|e6)\ [0-9.]+\ s$ ]] || fail "level 3 from the opening: '$answer'"
 if "$solve" --level 7 </dev/null 2>"$scratch/err"; then fail "--level 7 was taken"; fi
 grep -q "not a level: 7" "$scratch/err" || fail "--level 7: $(cat "$scratch/err")"
+# --review: one line a move of each transcript, bad transcripts named on standard error. The game
+# is random moves to a full board, with passes on both sides near the end.
+game=f5f6d3g5e6d7f7d6g6f4h5h6c8h4g7c4h7f8e7g8g4c2b4b5b6c3b1g3c5b2b3d2e2c6b7a2a3a4c7e1d1e3f1a7b8a5h8a6e8f2c1a8d8a1h3h2g2g1f3h1
+{
+  echo "F5 D6 c3"
+  echo "f5d6x9"
+  echo ""
+  echo "$game"
+  echo "f5f5"
+} >"$scratch/games"
+status=0
+"$solve" --review <"$scratch/games" >"$scratch/out" 2>"$scratch/err" || status=$?
+[[ $status -eq 1 ]] || fail "--review: exit status $status with bad transcripts among the good ones, expected 1"
+mapfile -t out <"$scratch/out"
+[[ ${#out[@]} -eq 63 ]] || fail "--review: expected 3 + 60 lines, got ${#out[@]}"
+value='(0|[+-][1-9][0-9]?)'
+for i in "${!out[@]}"; do
+  line=${out[$i]}
+  number=$((i < 3 ? i + 1 : i - 2))
+  [[ $line =~ ^$number\ ([a-h][1-8])\ $value\ ([a-h][1-8])\ $value$ ]] || fail "--review line $((i + 1)): '$line'"
+  played=${BASH_REMATCH[2]}
+  best=${BASH_REMATCH[4]}
+  ((best >= played)) || fail "--review: the best value below the one played: '$line'"
+  if [[ ${BASH_REMATCH[1]} == "${BASH_REMATCH[3]}" ]]; then
+    ((best == played)) || fail "--review: the same square with two values: '$line'"
+  fi
+done
+[[ ${out[0]} == "1 f5 "* && ${out[2]} == "3 c3 "* ]] || fail "--review: the squares of the first game: ${out[*]:0:3}"
+# The last move fills the last square: the only move there, and the final difference.
+[[ ${out[62]} =~ ^60\ h1\ $value\ h1\ $value$ && ${BASH_REMATCH[1]} == "${BASH_REMATCH[2]}" ]] ||
+  fail "--review: the last move: '${out[62]}'"
+mapfile -t err <"$scratch/err"
+[[ ${#err[@]} -eq 2 ]] || fail "--review: expected 2 error lines, got: ${err[*]}"
+[[ ${err[0]} == "zaruki-solve: line 2: the reading stopped at move 3: not a square" ]] || fail "--review: '${err[0]}'"
+[[ ${err[1]} == "zaruki-solve: line 5: the reading stopped at move 2: not a legal move" ]] || fail "--review: '${err[1]}'"
+"$solve" --help 2>&1 | grep -q -- "--review" || fail "--help does not name --review"
 echo "solve_test: passed"

@@ -1,6 +1,8 @@
-// zaruki-solve: the engine's answer for positions read from standard input.
+// zaruki-solve: the engine's answer for positions read from standard input, or its review of
+// games.
 //
 //   zaruki-solve [--level N] < positions
+//   zaruki-solve --review < transcripts
 //
 // Each line holds one position: 64 characters for a1, b1, .., h1, a2, .., h8 (X for the discs of
 // the side that moves first, which is white in the game, O for the other side's, - for empty), a
@@ -16,6 +18,17 @@
 // The move is "pass" when the side to move cannot move, and "end" when the game is over. A line
 // that is not a position gets one line on standard error naming it, the others are still
 // answered, and the exit status is then 1.
+//
+// With --review each line holds a game's transcript as the game copies it ("f5d6c3…", blanks and
+// capitals allowed; blank lines are skipped), and each move of it gets one line: its number, the
+// square played and its value, the best square and its value, the values being the final disc
+// difference for the side that moved with best play after the move, as the review window shows
+// them (solved from 16 empty squares, searched before):
+//
+//   31 b7 -6 a8 +2
+//
+// A transcript that cannot be read gets one line on standard error naming the move where the
+// reading stopped; the other lines are still reviewed, and the exit status is then 1.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +36,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "record/transcript.h"
+#include "review/review.h"
 
 namespace {
 
@@ -39,12 +54,54 @@ std::string Signed(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
 int Usage(const char* message) {
   if (message != nullptr) std::fprintf(stderr, "zaruki-solve: %s\n", message);
   std::fprintf(stderr, "usage: zaruki-solve [--level %d..%d] < positions\n", engine::kFirstLevel, engine::kTopLevel);
+  std::fprintf(stderr, "       zaruki-solve --review < transcripts\n");
   return 2;
+}
+
+// Why a transcript could not be read, after "the reading stopped at move N".
+const char* Reason(TranscriptError error) {
+  switch (error) {
+    case TranscriptError::NotASquare: return "not a square";
+    case TranscriptError::NotLegal: return "not a legal move";
+    case TranscriptError::AfterTheEnd: return "the game is already over";
+    default: return "";
+  }
+}
+
+// --review: the verdict on every move of each transcript on standard input.
+int ReviewTranscripts() {
+  std::string line;
+  int number = 0;
+  bool allRead = true;
+  while (std::getline(std::cin, line)) {
+    ++number;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const TranscriptReading read = ReadTranscript(line);
+    if (read.error == TranscriptError::TooLong) {
+      std::fprintf(stderr, "zaruki-solve: line %d: longer than any game's transcript\n", number);
+      allRead = false;
+      continue;
+    }
+    if (read.error != TranscriptError::None) {
+      std::fprintf(stderr, "zaruki-solve: line %d: the reading stopped at move %d: %s\n", number, read.at,
+                   Reason(read.error));
+      allRead = false;
+      continue;
+    }
+    for (const review::Ply& ply : review::Plies(read.moves)) {
+      const review::Verdict v = *review::Judge(ply);
+      std::printf("%d %s %s %s %s\n", v.number, engine::SquareName(v.square).c_str(), Signed(v.value).c_str(),
+                  engine::SquareName(v.bestSquare).c_str(), Signed(v.bestValue).c_str());
+      std::fflush(stdout);
+    }
+  }
+  return allRead ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--review") return ReviewTranscripts();
   int level = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -59,6 +59,8 @@ class Form1 {
   // The disc placed last in this game, if any, and how many discs were placed.
   std::optional<Move> LastMove() const;
   std::size_t MoveCount() const { return history_.Moves().size(); }
+  // The moves of the game record, in order; passes are not in it.
+  const std::vector<Move>& Moves() const { return history_.Moves(); }
 
  private:
   void StartGame();

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QWidget>
@@ -9,6 +10,7 @@
 #include "window/form.h"
 #include "window/qt/announcer.h"
 #include "window/qt/help_window.h"
+#include "window/qt/review_window.h"
 #include "window/qt/strength_window.h"
 #include "window/qt/view_aids.h"
 #include "window/services.h"
@@ -49,6 +51,7 @@ GameKeys::GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices&
   using Keys = QList<QKeySequence>;
   Bind(window, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
   Bind(window, Keys{QKeySequence(Qt::Key_F2)}, false, [this] { ShowStrength(); });
+  Bind(window, Keys{QKeySequence(Qt::Key_F3)}, false, [this] { ShowReview(); });
 }
 
 void GameKeys::BindPlayKeys(QWidget& window) {
@@ -121,4 +124,19 @@ void GameKeys::ShowStrength() {
   }
   ShowBeside(window_, *strength_);
   strength_->ShowCurrent();
+}
+
+void GameKeys::ShowReview() {
+  // Made when first asked for, as the list of keys: a player who never presses F3 never pays for
+  // the review. The game's keys work in it, so that the game can go on while it is open.
+  if (!review_) {
+    review_ = new ReviewWindow(&window_, form_, announcer_);
+    BindPlayKeys(*review_);
+    if (watch_) {
+      watch_([review = QPointer<ReviewWindow>(review_)] {
+        if (review) review->RecordChanged();
+      });
+    }
+  }
+  review_->Open();
 }

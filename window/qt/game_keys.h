@@ -10,6 +10,7 @@
 class Announcer;
 class Form1;
 class HelpWindow;
+class ReviewWindow;
 class StrengthWindow;
 class QWidget;
 class ViewAids;
@@ -25,6 +26,8 @@ class GameKeys final : public QObject {
   void SetCaptionHold(std::function<void(bool)> hold) { hold_ = std::move(hold); }
   // Told when a replayed transcript has started a new game, as 開始 would.
   void SetNewGameShown(std::function<void()> shown) { newGame_ = std::move(shown); }
+  // How the review window, once made, is told of each change of the game.
+  void SetRecordWatch(std::function<void(std::function<void()>)> watch) { watch_ = std::move(watch); }
 
  private:
   // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
@@ -35,6 +38,7 @@ class GameKeys final : public QObject {
   void Paste();
   void ShowHelp();
   void ShowStrength();
+  void ShowReview();
 
   QWidget& window_;
   Form1& form_;
@@ -42,7 +46,9 @@ class GameKeys final : public QObject {
   WindowServices& services_;
   HelpWindow* help_ = nullptr;
   StrengthWindow* strength_ = nullptr;
+  ReviewWindow* review_ = nullptr;
   Announcer* announcer_ = nullptr;
   std::function<void(bool)> hold_;
   std::function<void()> newGame_;
+  std::function<void(std::function<void()>)> watch_;
 };

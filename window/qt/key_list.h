@@ -20,6 +20,7 @@ inline constexpr KeyHelp kKeyList[] = {
     {"L", "最後の手を表示／非表示", "show or hide the last move"},
     {"F1", "キー操作の一覧", "this list of keys"},
     {"F2", "強さを選ぶ", "choose how strongly the computer plays (levels 1 to 6)"},
+    {"F3", "検討（一手ごとの評価とグラフ）", "review the game: the engine's verdict on every move, with a graph"},
     {"Ctrl+Q", "終了", "quit"},
 };
 

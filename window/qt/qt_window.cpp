@@ -234,6 +234,7 @@ QtWindow::QtWindow(double pauseScale, std::optional<int> level) : pauseScale_(pa
   keys->SetNewGameShown([this] {
     if (board_) board_->ResetCursor();
   });
+  keys->SetRecordWatch([this](std::function<void()> watcher) { SetRecordWatcher(std::move(watcher)); });
 
   form_.SetLevel(level.value_or(SavedLevel()));
   form_.Load();
@@ -370,6 +371,7 @@ void QtWindow::Text(float x, float y, const std::string& text) {
 }
 
 void QtWindow::SetCaption(Control c, const std::string& text) {
+  if (recordWatcher_) recordWatcher_();
   if (holdCaptions_) {
     heldCaptions_[static_cast<std::size_t>(c)] = text;
     return;
@@ -442,6 +444,7 @@ void QtWindow::Select(Control option) {
 
 void QtWindow::StartPause(int milliseconds, std::function<void()> then) {
   afterPause_ = std::move(then);
+  if (recordWatcher_) recordWatcher_();
   pause_.start(static_cast<int>(std::lround(milliseconds * pauseScale_)));
 }
 

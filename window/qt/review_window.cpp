@@ -1,0 +1,406 @@
+#include "window/qt/review_window.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+#include "window/form.h"
+#include "window/qt/announcer.h"
+#include "window/qt/help_window.h"
+#include "window/qt/review_graph.h"
+
+namespace {
+
+// The list's columns.
+enum ListColumn { kNumber, kSide, kSquare, kValue, kBest, kBestValue, kLoss, kMark, kColumns };
+
+// Verdicts kept for moves met again; far more than a game's, and still small.
+constexpr std::size_t kKnownLimit = 4096;
+
+QString SideName(std::int16_t color) { return color == WHITE ? QStringLiteral("白") : QStringLiteral("黒"); }
+
+int SquareOf(const Move& m) { return (m.row - 1) * 8 + (m.col - 1); }
+
+QString MarkName(review::Mark mark) {
+  switch (mark) {
+    case review::Mark::Mistake: return QStringLiteral("悪手");
+    case review::Mark::Inaccuracy: return QStringLiteral("疑問手");
+    case review::Mark::None: break;
+  }
+  return {};
+}
+
+QColor MarkInk(review::Mark mark) {
+  switch (mark) {
+    case review::Mark::Mistake: return QColor(200, 0, 0);
+    case review::Mark::Inaccuracy: return QColor(190, 110, 0);
+    case review::Mark::None: break;
+  }
+  return {};
+}
+
+}  // namespace
+
+ReviewWindow::ReviewWindow(QWidget* gameWindow, const Form1& form, Announcer* announcer)
+    : QDialog(gameWindow), form_(form), announcer_(announcer) {
+  setObjectName(QStringLiteral("ReviewWindow"));
+  setWindowTitle(QStringLiteral("検討"));
+  // As the other small windows: the game window's Japanese font, a little smaller.
+  QFont font = gameWindow->font();
+  font.setPointSizeF(10);
+  setFont(font);
+
+  graph_ = new ReviewGraph(this);
+  graph_->SetChosen([this](int index) { Select(index); });
+  board_ = new ReviewBoard(this);
+
+  white_ = new QLabel(this);
+  black_ = new QLabel(this);
+  progress_ = new QLabel(this);
+  for (QLabel* label : {white_, black_, progress_}) label->setTextInteractionFlags(Qt::NoTextInteraction);
+  white_->setObjectName(QStringLiteral("whiteAccount"));
+  black_->setObjectName(QStringLiteral("blackAccount"));
+  progress_->setObjectName(QStringLiteral("progress"));
+  auto* legend = new QLabel(QStringLiteral("赤枠：打った手　青枠：最善\n点の赤：悪手　橙：疑問手"), this);
+
+  list_ = new QTreeWidget(this);
+  list_->setObjectName(QStringLiteral("ReviewList"));
+  list_->setAccessibleName(QStringLiteral("一手ごとの評価"));
+  list_->setColumnCount(kColumns);
+  list_->setHeaderLabels({QStringLiteral("手"), QStringLiteral("色"), QStringLiteral("場所"), QStringLiteral("評価"),
+                          QStringLiteral("最善"), QStringLiteral("最善の評価"), QStringLiteral("損"),
+                          QStringLiteral("印")});
+  list_->setRootIsDecorated(false);
+  list_->setUniformRowHeights(true);
+  list_->setAllColumnsShowFocus(true);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  list_->header()->setStretchLastSection(true);
+  list_->setMinimumHeight(150);
+  connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (!item) return;
+    // A row reads as one line from its first cell: the current cell stays there, wherever it was clicked.
+    const QModelIndex current = list_->currentIndex();
+    if (current.column() != kNumber) list_->setCurrentIndex(current.siblingAtColumn(kNumber));
+    Select(list_->indexOfTopLevelItem(item));
+  });
+
+  auto* account = new QVBoxLayout;
+  account->addWidget(white_);
+  account->addWidget(black_);
+  account->addSpacing(6);
+  account->addWidget(progress_);
+  account->addStretch(1);
+  account->addWidget(legend);
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(board_);
+  middle->addLayout(account, 1);
+
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("閉じる"));
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(graph_);
+  layout->addLayout(middle);
+  layout->addWidget(list_, 1);
+  layout->addWidget(buttons);
+  resize(540, 640);
+
+  // 終了 and Ctrl+Q end the event loop: the work ends with it, before the windows go.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Stop(); });
+}
+
+// The thread is stopped before the window it hands its verdicts to goes.
+ReviewWindow::~ReviewWindow() { worker_.Stop(); }
+
+void ReviewWindow::Open() {
+  if (!isVisible()) {
+    QWidget* game = parentWidget();
+    const QScreen* screen = game->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect(game->frameGeometry());
+    // As the list of keys: the game window's own border stands for the one this window will get.
+    const QSize frame = size() + (game->frameGeometry().size() - game->size());
+    move(PlaceBeside(game->frameGeometry(), frame, free));
+    openedSinceAnnounced_ = true;
+  }
+  show();
+  raise();
+  activateWindow();
+  list_->setFocus();
+  Sync();
+}
+
+void ReviewWindow::RecordChanged() {
+  if (!isVisible()) return;
+  // The computer's pause has begun: the engine is the computer's until its move is made. And
+  // 開始, a paste or 待った has taken moves away that the worker may be judging.
+  const bool shrunk = form_.Moves().size() < plies_.size();
+  if ((form_.ComputerThinking() || shrunk) && worker_.Busy()) Stop();
+  if (std::exchange(syncPending_, true)) return;
+  QTimer::singleShot(0, this, [this] { Sync(); });
+}
+
+void ReviewWindow::hideEvent(QHideEvent* event) {
+  Stop();
+  QDialog::hideEvent(event);
+}
+
+void ReviewWindow::Stop() {
+  worker_.Stop();
+  ++generation_;
+  ShowAccount();
+}
+
+// Brings the list in line with the game's record: rows of moves still in it keep their values,
+// the rest go, and new moves get rows, filled at once where the same position was judged before.
+void ReviewWindow::Sync() {
+  syncPending_ = false;
+  const std::vector<Move>& moves = form_.Moves();
+  std::size_t common = 0;
+  while (common < plies_.size() && common < moves.size() && plies_[common].move == moves[common]) ++common;
+  if (common != plies_.size() || common != moves.size()) {
+    const bool extends = common == plies_.size();
+    // The worker may be judging a move that is no longer in the game.
+    if (!extends) Stop();
+    const int oldCount = static_cast<int>(plies_.size());
+    const bool followLast = selected_ < 0 || selected_ == oldCount - 1;
+    if (common == 0 && !moves.empty()) openedSinceAnnounced_ = true;
+    plies_ = review::Plies(moves);
+    verdicts_.resize(std::min(common, plies_.size()));
+    while (list_->topLevelItemCount() > static_cast<int>(verdicts_.size()))
+      delete list_->takeTopLevelItem(list_->topLevelItemCount() - 1);
+    for (std::size_t i = verdicts_.size(); i < plies_.size(); ++i) {
+      const review::Ply& ply = plies_[i];
+      const auto known = known_.find({ply.before.player, ply.before.opponent, SquareOf(ply.move)});
+      verdicts_.push_back(known == known_.end() ? std::nullopt : std::optional(known->second));
+      auto* item = new QTreeWidgetItem(list_);
+      for (int c = kNumber; c < kColumns; ++c) item->setTextAlignment(c, Qt::AlignCenter);
+      FillRow(static_cast<int>(i));
+    }
+    const int count = static_cast<int>(plies_.size());
+    int select = selected_;
+    if (followLast || select >= count) select = count - 1;
+    selected_ = -2;  // shown anew, even where the index stays
+    Select(select);
+  }
+  // Also with the record unchanged: a new game may see it from another side.
+  ShowGraph();
+  if (form_.ComputerThinking()) {
+    if (worker_.Busy()) Stop();
+  } else if (!worker_.Busy() && !Complete()) {
+    Resume();
+  }
+  ShowAccount();
+  AnnounceIfDone();
+}
+
+void ReviewWindow::Resume() {
+  if (!isVisible() || form_.ComputerThinking()) return;
+  std::vector<review::Ply> missing;
+  for (std::size_t i = 0; i < plies_.size(); ++i) {
+    if (!verdicts_[i]) missing.push_back(plies_[i]);
+  }
+  if (missing.empty()) return;
+  const std::uint64_t generation = ++generation_;
+  // The worker's thread hands each verdict to the event thread; only there is the window touched.
+  worker_.Start(
+      std::move(missing),
+      [this, generation](const review::Verdict& v) {
+        QMetaObject::invokeMethod(
+            this, [this, generation, v] { Arrived(generation, v); }, Qt::QueuedConnection);
+      },
+      [this, generation] {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { Finished(generation); }, Qt::QueuedConnection);
+      });
+  ShowAccount();
+}
+
+void ReviewWindow::Arrived(std::uint64_t generation, const review::Verdict& verdict) {
+  if (generation != generation_) return;
+  const int index = verdict.number - 1;
+  if (index < 0 || index >= static_cast<int>(plies_.size())) return;
+  const review::Ply& ply = plies_[static_cast<std::size_t>(index)];
+  if (!(ply.move == verdict.move) || !(ply.before == verdict.before)) return;
+  if (known_.size() >= kKnownLimit) known_.clear();
+  known_[{ply.before.player, ply.before.opponent, SquareOf(ply.move)}] = verdict;
+  verdicts_[static_cast<std::size_t>(index)] = verdict;
+  FillRow(index);
+  if (index == selected_) ShowSelected();
+  ShowGraph();
+  ShowAccount();
+}
+
+void ReviewWindow::Finished(std::uint64_t generation) {
+  if (generation != generation_) return;
+  // Moves made while the worker was busy are judged now.
+  if (!Complete()) Resume();
+  ShowAccount();
+  AnnounceIfDone();
+}
+
+QString ReviewWindow::RowLine(int index) const {
+  if (index < 0 || index >= static_cast<int>(plies_.size())) return {};
+  const review::Ply& ply = plies_[static_cast<std::size_t>(index)];
+  QString line =
+      QStringLiteral("%1 %2 %3").arg(ply.number).arg(SideName(ply.move.color)).arg(SquareText(SquareOf(ply.move)));
+  const std::optional<review::Verdict>& v = verdicts_[static_cast<std::size_t>(index)];
+  if (!v) return line + QStringLiteral(" 検討中");
+  line += QStringLiteral(" %1 最善 %2 %3 損 %4")
+              .arg(SignedText(v->value))
+              .arg(SquareText(v->bestSquare))
+              .arg(SignedText(v->bestValue))
+              .arg(v->loss);
+  const QString mark = MarkName(v->mark);
+  return mark.isEmpty() ? line : line + QLatin1Char(' ') + mark;
+}
+
+void ReviewWindow::FillRow(int index) {
+  QTreeWidgetItem* item = list_->topLevelItem(index);
+  if (!item) return;
+  const review::Ply& ply = plies_[static_cast<std::size_t>(index)];
+  const std::optional<review::Verdict>& v = verdicts_[static_cast<std::size_t>(index)];
+  item->setText(kNumber, QString::number(ply.number));
+  item->setText(kSide, SideName(ply.move.color));
+  item->setText(kSquare, SquareText(SquareOf(ply.move)));
+  item->setText(kValue, v ? SignedText(v->value) : QStringLiteral("…"));
+  item->setText(kBest, v ? SquareText(v->bestSquare) : QString());
+  item->setText(kBestValue, v ? SignedText(v->bestValue) : QString());
+  item->setText(kLoss, v ? QString::number(v->loss) : QString());
+  item->setText(kMark, v ? MarkName(v->mark) : QString());
+  if (v && v->mark != review::Mark::None) item->setForeground(kMark, MarkInk(v->mark));
+  // The whole row in one line, for the screen reader, from the cell that takes the focus.
+  item->setData(kNumber, Qt::AccessibleTextRole, RowLine(index));
+}
+
+void ReviewWindow::Select(int index) {
+  if (index >= static_cast<int>(plies_.size())) index = static_cast<int>(plies_.size()) - 1;
+  if (index == selected_) return;
+  selected_ = index;
+  if (QTreeWidgetItem* item = index >= 0 ? list_->topLevelItem(index) : nullptr) {
+    if (list_->currentItem() != item) list_->setCurrentItem(item, kNumber);
+    list_->scrollToItem(item);
+  }
+  graph_->SetSelected(index);
+  ShowSelected();
+}
+
+void ReviewWindow::ShowSelected() {
+  if (selected_ < 0 || selected_ >= static_cast<int>(plies_.size())) {
+    board_->Show(std::nullopt, std::nullopt);
+    return;
+  }
+  board_->Show(plies_[static_cast<std::size_t>(selected_)], verdicts_[static_cast<std::size_t>(selected_)]);
+}
+
+std::int16_t ReviewWindow::GraphSide() const {
+  // Against the computer the person's side; between two people, 先手's (white).
+  const GameState& g = form_.State();
+  return form_.ComputerPlays() && g.firstIsComputer == 1 ? BLACK : WHITE;
+}
+
+// The graph's points, and in words where the game turned: each move after which the other side
+// led, and the move that lost most.
+void ReviewWindow::ShowGraph() {
+  const std::int16_t side = GraphSide();
+  const QString sideName = form_.ComputerPlays() ? QStringLiteral("あなた（%1）").arg(SideName(side))
+                                                 : QStringLiteral("先手（%1）").arg(SideName(side));
+  std::vector<GraphPoint> points;
+  QStringList turns;
+  int lead = 0;
+  std::optional<int> last;
+  const review::Verdict* worst = nullptr;
+  for (const auto& v : verdicts_) {
+    if (!v) {
+      points.push_back({});
+      continue;
+    }
+    const int value = v->move.color == side ? v->value : -v->value;
+    points.push_back({value, v->mark});
+    last = value;
+    const int sign = (value > 0) - (value < 0);
+    if (sign != 0 && sign != lead) {
+      turns << QStringLiteral("%1手目 %2 %3 で%4が優勢")
+                   .arg(v->number)
+                   .arg(SideName(v->move.color))
+                   .arg(SquareText(v->square))
+                   .arg(SideName(sign > 0 ? side : Opposite(side)));
+      lead = sign;
+    }
+    if (v->loss > 0 && (!worst || v->loss > worst->loss)) worst = &*v;
+  }
+  graph_->SetPoints(std::move(points), sideName);
+
+  QStringList description{sideName + QStringLiteral("から見た石差")};
+  // A game that swings to and fro is told by its last turns.
+  constexpr int kTurnsTold = 5;
+  if (turns.size() > kTurnsTold) turns = turns.mid(turns.size() - kTurnsTold);
+  description << turns;
+  if (last) description << QStringLiteral("最後は %1").arg(SignedText(*last));
+  if (worst) {
+    description << QStringLiteral("最大の損 %1手目 %2 %3 %4石")
+                       .arg(worst->number)
+                       .arg(SideName(worst->move.color))
+                       .arg(SquareText(worst->square))
+                       .arg(worst->loss);
+  }
+  if (!Complete() && !verdicts_.empty()) description << QStringLiteral("検討中");
+  graph_->setAccessibleDescription(description.join(QStringLiteral("。")));
+}
+
+int ReviewWindow::Known() const {
+  return static_cast<int>(
+      std::count_if(verdicts_.begin(), verdicts_.end(), [](const auto& v) { return v.has_value(); }));
+}
+
+QString ReviewWindow::SummaryLine(std::int16_t color) const {
+  std::vector<review::Verdict> known;
+  for (const auto& v : verdicts_) {
+    if (v) known.push_back(*v);
+  }
+  const review::Summary s = review::Summarize(known, color);
+  const QString worst =
+      s.worst
+          ? QStringLiteral("%1手目 %2 %3石").arg(s.worst->number).arg(SquareText(s.worst->square)).arg(s.worst->loss)
+          : QStringLiteral("なし");
+  return QStringLiteral("%1：損 %2石　印 %3手　最大 %4").arg(SideName(color)).arg(s.lost).arg(s.marked).arg(worst);
+}
+
+void ReviewWindow::ShowAccount() {
+  white_->setText(SummaryLine(WHITE));
+  black_->setText(SummaryLine(BLACK));
+  const int count = static_cast<int>(plies_.size());
+  if (count == 0) {
+    progress_->setText(QStringLiteral("まだ手がありません"));
+  } else if (Complete()) {
+    progress_->setText(QStringLiteral("検討済み %1手").arg(count));
+  } else if (form_.ComputerThinking()) {
+    progress_->setText(QStringLiteral("休止中 %1／%2").arg(Known()).arg(count));
+  } else {
+    progress_->setText(QStringLiteral("検討中 %1／%2").arg(Known()).arg(count));
+  }
+}
+
+// Once all values are in, the summary is spoken: after F3, a new game or a paste, and at the end
+// of a game; not after every move of a game that goes on, when the move itself is spoken.
+void ReviewWindow::AnnounceIfDone() {
+  if (!announcer_ || !Complete() || !isVisible()) return;
+  const std::string transcript = form_.Transcript();
+  if (transcript == announced_) return;
+  if (!openedSinceAnnounced_ && form_.State().playing != 0) return;
+  announced_ = transcript;
+  openedSinceAnnounced_ = false;
+  announcer_->Say(QStringLiteral("検討完了 ") + SummaryLine(WHITE) + QLatin1Char(' ') + SummaryLine(BLACK));
+}

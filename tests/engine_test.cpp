@@ -294,15 +294,16 @@ TEST(EngineSolve, ScoresEqualAPlainSolverOverTheRules) {
 // keeps one for all its lines: what one position leaves in the table must not mislead another.
 TEST(EngineSolve, WithItsTableAtWorkScoresEqualAPlainSolver) {
   engine::Search solver(22);
-  // The plain solver takes seconds over some positions with 15 or 16 empty squares: those it
-  // cannot finish within a few million positions are passed over.
+  // The plain solver takes seconds over most positions with 15 empty squares and more: those it
+  // cannot finish within two million positions are passed over. (With 16 empty squares it finishes
+  // hardly any position of a random game in that, so the positions stop at 15.)
   PlainSolver plain(2'000'000);
-  std::array<int, 17> wanted{};
-  wanted[11] = 12, wanted[12] = 10, wanted[13] = 6, wanted[14] = 4, wanted[15] = 2, wanted[16] = 2;
-  std::array<int, 17> found{};
+  std::array<int, 16> wanted{};
+  wanted[11] = 12, wanted[12] = 10, wanted[13] = 6, wanted[14] = 4, wanted[15] = 2;
+  std::array<int, 16> found{};
   for (const Position& p : RandomPositions(300, 61)) {
     const int empty = p.EmptyCount();
-    if (empty < 11 || empty > 16 || engine::Moves(p) == 0 || found[empty] >= wanted[empty]) continue;
+    if (empty < 11 || empty > 15 || engine::Moves(p) == 0 || found[empty] >= wanted[empty]) continue;
     const std::optional<int> expected = plain.Solve(p);
     if (!expected) continue;
     ++found[empty];
@@ -452,6 +453,24 @@ TEST(EngineKey, DiffersWithTheSideToMove) {
 
 // ---- The levels ----
 
+// What each level promises, as the strength window and the README tell it: plies searched in the
+// middle of the game, and from how many empty squares the end is played perfectly.
+struct Promise {
+  int level;
+  int depth;
+  int exactEmpties;
+};
+constexpr Promise kPromises[] = {{2, 2, 8}, {3, 3, 10}, {4, 5, 14}, {5, 7, 16}};
+constexpr int kTopLevelExactEmpties = 20;
+
+// Level 1 looks one move ahead.
+int PromisedDepth(int level) {
+  for (const Promise& promise : kPromises) {
+    if (promise.level == level) return promise.depth;
+  }
+  return 1;
+}
+
 TEST(EngineLevels, LevelOneIsTheGamesComputerSquareForSquare) {
   int compared = 0;
   for (const Position& p : RandomPositions(40, 31)) {
@@ -474,11 +493,19 @@ TEST(EngineLevels, EveryLevelAnswersALegalMoveOrThePass) {
   const std::vector<Position> positions = RandomPositions(40, 47);
   for (int level = engine::kFirstLevel; level <= engine::kTopLevel; ++level) {
     std::size_t passes = 0;
-    // The deeper levels get a short deadline here, which they must keep to as well.
-    const auto allowed = std::chrono::milliseconds(level >= 4 ? 5 : 10'000);
-    for (std::size_t i = 0; i < positions.size(); i += level >= 4 ? 7 : 1) {
+    // The deeper levels get a short deadline here, which they must keep to as well (within a
+    // generous margin: the check is that they stop, not how fast). The others have ample time,
+    // and finish what they promise long before it.
+    const bool hurried = level >= 4;
+    const auto allowed = std::chrono::milliseconds(hurried ? 5 : 10'000);
+    for (std::size_t i = 0; i < positions.size(); i += hurried ? 7 : 1) {
       const Position& p = positions[i];
-      const engine::Choice c = engine::ChooseMove(p, level, Clock::now() + allowed, nullptr);
+      const Clock::time_point asked = Clock::now();
+      const engine::Choice c = engine::ChooseMove(p, level, asked + allowed, nullptr);
+      if (hurried) {
+        ASSERT_LT(Clock::now() - asked, allowed + std::chrono::milliseconds(500))
+            << "level " << level << " " << Text(p);
+      }
       const Bits moves = engine::Moves(p);
       if (moves == 0) {
         ASSERT_EQ(c.square, engine::kPass) << "level " << level;
@@ -486,6 +513,9 @@ TEST(EngineLevels, EveryLevelAnswersALegalMoveOrThePass) {
       } else {
         ASSERT_TRUE(c.square >= 0 && c.square < 64 && (moves & Bit(c.square)))
             << "level " << level << " answered " << engine::SquareName(c.square);
+        if (!hurried && engine::Count(moves) >= 2) {
+          ASSERT_TRUE(c.exact || c.depth == PromisedDepth(level)) << "level " << level << " " << Text(p);
+        }
       }
     }
     EXPECT_GT(passes, 0u) << "level " << level << " met no position without a move";
@@ -493,30 +523,17 @@ TEST(EngineLevels, EveryLevelAnswersALegalMoveOrThePass) {
 }
 
 TEST(EngineLevels, TheTopLevelSolvesTheEndExactly) {
-  std::mt19937 rng(3);
   int checked = 0;
   for (const Position& p : RandomPositions(30, 59)) {
     if (p.EmptyCount() != 12 || engine::Moves(p) == 0) continue;
-    const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::time_point::max(), nullptr);
-    engine::Search plain(12);
+    const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::seconds(20), nullptr);
     ASSERT_TRUE(c.exact);
-    EXPECT_EQ(c.score, plain.Solve(p, Clock::time_point::max(), nullptr).score);
-    const Position after = engine::Play(p, c.square, engine::Flips(c.square, p.player, p.opponent));
-    EXPECT_EQ(-plain.Solve(after, Clock::time_point::max(), nullptr).score, c.score);
+    EXPECT_EQ(c.score, PlainSolve(p)) << Text(p);
+    EXPECT_EQ(-PlainSolve(After(p, c.square)), c.score) << Text(p) << ": " << engine::SquareName(c.square);
     ++checked;
   }
   EXPECT_GT(checked, 10);
 }
-
-// What each level promises, as the strength window and the README tell it: plies searched in the
-// middle of the game, and from how many empty squares the end is played perfectly.
-struct Promise {
-  int level;
-  int depth;
-  int exactEmpties;
-};
-constexpr Promise kPromises[] = {{2, 2, 8}, {3, 3, 10}, {4, 5, 14}, {5, 7, 16}};
-constexpr int kTopLevelExactEmpties = 20;
 
 // A position of a random game with `empty` empty squares and at least two moves.
 Position WithEmpties(int empty, std::uint32_t seed) {
@@ -657,6 +674,40 @@ TEST(EngineLevels, EverySearchingLevelTakesAMoveThatWinsAtOnce) {
   }
 }
 
+// Positions from random games, X to move, where one move lets O into a corner at once and the
+// others do not: what that move turns is worth far less than the corner.
+TEST(EngineLevels, EverySearchingLevelKeepsTheOtherSideOutOfTheCorners) {
+  const struct {
+    const char* text;
+    const char* handsOver;
+  } cases[] = {
+      // c8 turns d7; O then takes a8, turning b8 and c8.
+      {"------------------XO-----XXOXXX---OOX----XOOX---X-XO-----X-O---- X", "c8"},
+      // g1 turns f2, e3 and d4; O then takes h1, turning g1.
+      {"---O-O-----OOO----OOOOX---OOOOO-X-XOOO--XXOOOO--X--O------O----- X", "g1"},
+      // c1 turns d2, e3 and f4; O then takes a1, turning b1 and c1.
+      {"-X-O-----XOOOO---X-XO-O--XXOOO---X-OOXX----OX-------X-------X--- X", "c1"},
+      // f8 turns f7, f6 and f5; O then takes h8, turning g8 and f8.
+      {"------------O-----X-O-X--XXXOXX----OOO----O-OOO---XXXO------O-X- X", "f8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Position p = Read(c.text);
+    std::vector<std::string> givesACorner;
+    for (Bits left = engine::Moves(p); left != 0; left &= left - 1) {
+      if (engine::Moves(After(p, std::countr_zero(left))) & engine::kCorners)
+        givesACorner.push_back(engine::SquareName(std::countr_zero(left)));
+    }
+    ASSERT_EQ(givesACorner, std::vector<std::string>{c.handsOver}) << "the case itself";
+    ASSERT_EQ(engine::Moves(p.Passed()) & engine::kCorners, 0u) << "the case itself";
+    for (int level = 2; level <= engine::kTopLevel; ++level) {
+      const engine::Choice choice =
+          engine::ChooseMove(p, level, Clock::now() + std::chrono::milliseconds(500), nullptr);
+      EXPECT_NE(engine::SquareName(choice.square), c.handsOver) << "level " << level;
+    }
+  }
+}
+
 TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
   // The middle of a game, where the top level would think until its deadline.
   Position p;
@@ -665,21 +716,23 @@ TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
   }
   ASSERT_EQ(p.EmptyCount(), 36);
 
+  // Deadlines of a few seconds, so that a search that does not hear the stop fails the test in
+  // seconds, not minutes: the top level goes on deepening for the first fifth of its time at least.
+  const auto deadline = [] { return Clock::now() + std::chrono::seconds(5); };
+
   // Stopped before it starts: it looks at no more positions than pass between two looks at the flag.
   std::atomic<bool> stop{true};
-  engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::minutes(1), &stop);
+  engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, deadline(), &stop);
   EXPECT_TRUE(engine::Moves(p) & Bit(c.square));
   EXPECT_LT(c.nodes, 20'000u);
 
-  // Stopped from another thread while it thinks with a minute to go (a minute, so that a search
-  // that does not hear the stop still ends, and the test with it).
+  // Stopped from another thread while it thinks.
   stop = false;
-  auto running = std::async(std::launch::async, [&] {
-    return engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::minutes(1), &stop);
-  });
+  auto running =
+      std::async(std::launch::async, [&] { return engine::ChooseMove(p, engine::kTopLevel, deadline(), &stop); });
   ASSERT_EQ(running.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   stop = true;
-  ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop was not heard";
+  ASSERT_EQ(running.wait_for(std::chrono::milliseconds(500)), std::future_status::ready) << "the stop was not heard";
   c = running.get();
   EXPECT_TRUE(engine::Moves(p) & Bit(c.square));
 
@@ -691,8 +744,9 @@ TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
   ASSERT_EQ(late.EmptyCount(), 24);
   stop = true;
   engine::Search solver(16);
-  const engine::SearchResult r = solver.Solve(late, Clock::now() + std::chrono::minutes(1), &stop);
+  const engine::SearchResult r = solver.Solve(late, deadline(), &stop);
   EXPECT_TRUE(r.stopped);
+  EXPECT_LT(r.nodes, 20'000u);
   EXPECT_TRUE(engine::Moves(late) & Bit(r.square));
 }
 
@@ -726,6 +780,27 @@ TEST(EngineText, ReadsTheCommonFormAndRefusesOthers) {
   }
 }
 
+// Every square, both ways: a disc written at a place of the line is on the square of that name,
+// and a wrong character there is reported with that name. The line runs a1, b1, .., h1, a2, .., h8.
+TEST(EngineText, EverySquareIsWhereItsNameSays) {
+  std::vector<std::string> names;
+  for (char row = '1'; row <= '8'; ++row) {
+    for (char column = 'a'; column <= 'h'; ++column) names.push_back({column, row});
+  }
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    std::string line(64, '-');
+    line[at] = 'O';
+    std::string error;
+    const auto read = engine::ParsePosition(line + " X", error);
+    ASSERT_TRUE(read.has_value()) << error;
+    ASSERT_EQ(engine::Count(read->position.opponent), 1);
+    EXPECT_EQ(engine::SquareName(std::countr_zero(read->position.opponent)), names[at]);
+    line[at] = '?';
+    EXPECT_FALSE(engine::ParsePosition(line + " X", error).has_value());
+    EXPECT_NE(error.find("square " + names[at] + " "), std::string::npos) << error;
+  }
+}
+
 TEST(EngineText, GameStateRoundTrip) {
   for (const Position& p : RandomPositions(5, 2)) {
     for (std::int16_t color : {BLACK, WHITE}) {
@@ -749,6 +824,51 @@ TEST(EngineEvaluation, StableDiscs) {
   EXPECT_EQ(engine::StableDiscs(black, filled), Bit(63) | Bit(62));
   // A full board: every disc is stable.
   EXPECT_EQ(engine::StableDiscs(0x00FF00FF00FF00FFull, ~Bits{0}), 0x00FF00FF00FF00FFull);
+}
+
+// A corner of one's own against the same corner the other side's, all else as it was: a lone disc
+// on an empty corner of positions from random games, at every stage where corners still count.
+TEST(EngineEvaluation, OwningACornerIsWorthMoreThanTheOtherSideOwningIt) {
+  const engine::WeightTable& weights = engine::GameWeights();
+  int compared = 0;
+  for (const Position& p : RandomPositions(60, 19)) {
+    const int empty = p.EmptyCount();
+    if (empty < 6 || empty > 52) continue;
+    for (const int corner : {0, 7, 56, 63}) {
+      // The corner and its three neighbours empty: the lone disc turns nothing and gives no move.
+      if ((engine::Neighbours(Bit(corner)) | Bit(corner)) & ~p.Empty()) continue;
+      const Position own{p.player | Bit(corner), p.opponent};
+      const Position other{p.player, p.opponent | Bit(corner)};
+      EXPECT_GT(engine::Evaluate(own, weights), engine::Evaluate(other, weights))
+          << Text(p) << " with " << engine::SquareName(corner) << ", " << empty << " empty";
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 300);
+}
+
+// The board turned or mirrored is the same position to play.
+TEST(EngineEvaluation, TheSameValueForTheEightTurnsAndMirrorsOfAPosition) {
+  const auto transform = [](Bits b, int how) {
+    Bits out = 0;
+    for (int square = 0; square < 64; ++square) {
+      if (!(b & Bit(square))) continue;
+      int column = engine::Column(square);
+      int row = engine::Row(square);
+      if (how & 1) column = 7 - column;
+      if (how & 2) row = 7 - row;
+      if (how & 4) std::swap(column, row);
+      out |= Bit(row * 8 + column);
+    }
+    return out;
+  };
+  const engine::WeightTable& weights = engine::GameWeights();
+  for (const Position& p : RandomPositions(10, 53)) {
+    for (int how = 1; how < 8; ++how) {
+      const Position turned{transform(p.player, how), transform(p.opponent, how)};
+      ASSERT_EQ(engine::Evaluate(turned, weights), engine::Evaluate(p, weights)) << Text(p) << " turned " << how;
+    }
+  }
 }
 
 }  // namespace

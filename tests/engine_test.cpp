@@ -610,10 +610,10 @@ TEST(EngineLevels, CutOffInItsSolveTheTopLevelAnswersItsShortSearchsMove) {
   // Stopped from outside once the short search is done: a tenth of a second is ample for it, and
   // should it not have finished on a busy machine, the stop comes later next time.
   engine::Choice c;
-  for (auto wait = std::chrono::milliseconds(100); wait <= std::chrono::milliseconds(6400); wait *= 2) {
+  for (auto wait = std::chrono::milliseconds(100); wait <= std::chrono::milliseconds(3200); wait *= 2) {
     stop = false;
     auto running = std::async(std::launch::async, [&] {
-      return engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::seconds(60), &stop);
+      return engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::seconds(10), &stop);
     });
     std::this_thread::sleep_for(wait);
     stop = true;

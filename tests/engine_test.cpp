@@ -674,6 +674,43 @@ TEST(EngineLevels, EverySearchingLevelTakesAMoveThatWinsAtOnce) {
   }
 }
 
+// Sparse positions, X to move, where one move (turning as many discs as any) lets O end the game
+// won at once, and no move ends it for X.
+TEST(EngineLevels, EverySearchingLevelAvoidsAMoveThatLosesAtOnce) {
+  const struct {
+    const char* text;
+    const char* loses;
+  } cases[] = {
+      {"------------------------X---O-X--O---X------O------------------- X", "c6"},
+      {"-------------------OO-------X---O---X---X----------------------- X", "a4"},
+      {"--------------------O----XO-X----X-----O--O--------------------- X", "e2"},
+      {"-------------------------------O----OX-X--O--O------------------ X", "h3"},
+      {"-------------------------X--O-----O--XO-O----------------------- X", "d6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Position p = Read(c.text);
+    std::vector<std::string> losing;
+    for (Bits left = engine::Moves(p); left != 0; left &= left - 1) {
+      const Position after = After(p, std::countr_zero(left));
+      ASSERT_FALSE(GameOver(after)) << "the case itself";
+      for (Bits replies = engine::Moves(after); replies != 0; replies &= replies - 1) {
+        const Position end = After(after, std::countr_zero(replies));
+        if (GameOver(end) && PlainFinal(end) < 0) {
+          losing.push_back(engine::SquareName(std::countr_zero(left)));
+          break;
+        }
+      }
+    }
+    ASSERT_EQ(losing, std::vector<std::string>{c.loses}) << "the case itself";
+    for (int level = 2; level <= engine::kTopLevel; ++level) {
+      const engine::Choice choice =
+          engine::ChooseMove(p, level, Clock::now() + std::chrono::milliseconds(500), nullptr);
+      EXPECT_NE(engine::SquareName(choice.square), c.loses) << "level " << level;
+    }
+  }
+}
+
 // Positions from random games, X to move, where one move lets O into a corner at once and the
 // others do not: what that move turns is worth far less than the corner.
 TEST(EngineLevels, EverySearchingLevelKeepsTheOtherSideOutOfTheCorners) {

@@ -586,6 +586,8 @@ Position Read(const char* text) {
 TEST(EngineLevels, TheTopLevelGivenTimePlaysTwentyEmptySquaresPerfectly) {
   const Position p = Read(kQuickTwenty);
   ASSERT_EQ(p.EmptyCount(), kTopLevelExactEmpties);
+  // Several times what the solve takes, even in a sanitizer build, and short enough that a top
+  // level searching the middle game's way here stops deepening before it reaches the end.
   const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::seconds(5), nullptr);
   EXPECT_TRUE(c.exact);
   EXPECT_EQ(c.depth, kTopLevelExactEmpties);

@@ -676,18 +676,18 @@ TEST(EngineLevels, EverySearchingLevelTakesAMoveThatWinsAtOnce) {
   }
 }
 
-// Sparse positions, X to move, where one move (turning as many discs as any) lets O end the game
-// won at once, and no move ends it for X.
+// Sparse positions, X to move, where one move lets O end the game won at once, and no move ends
+// it: the search must see the end of the game at its last ply too.
 TEST(EngineLevels, EverySearchingLevelAvoidsAMoveThatLosesAtOnce) {
   const struct {
     const char* text;
     const char* loses;
   } cases[] = {
-      {"------------------------X---O-X--O---X------O------------------- X", "c6"},
-      {"-------------------OO-------X---O---X---X----------------------- X", "a4"},
-      {"--------------------O----XO-X----X-----O--O--------------------- X", "e2"},
-      {"-------------------------------O----OX-X--O--O------------------ X", "h3"},
-      {"-------------------------X--O-----O--XO-O----------------------- X", "d6"},
+      {"-------------------------------O-X--O-OX-O---------------------- X", "b7"},
+      {"------------------------------OX-O-----O-X---O------------------ X", "b4"},
+      {"-----------------------O--XO-----O---XO------------------------- X", "h5"},
+      {"-------------------O-------X-O--------XO-----O------------------ X", "d2"},
+      {"-------------------X---X---O--OO-------------------------------- X", "d5"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -4,12 +4,16 @@
 // a stop ends a search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "computer/computer.h"
@@ -140,6 +144,84 @@ std::vector<Position> RandomPositions(int games, std::uint32_t seed) {
   return out;
 }
 
+// A position written as the tool reads it: eight rows of eight squares from a1 to h8, X for the
+// side that moves first, O for the other side, - for empty, and the side to move.
+Position Written(const std::array<const char*, 8>& rows, char toMove) {
+  std::string text;
+  for (const char* row : rows) text += row;
+  text += ' ';
+  text += toMove;
+  std::string error;
+  const auto read = engine::ParsePosition(text, error);
+  EXPECT_TRUE(read.has_value()) << text << ": " << error;
+  return read ? read->position : Position{};
+}
+
+// The final disc difference for the side to move when the game ends here, empty squares to the
+// winner: counted here, not taken from the engine.
+int PlainFinal(const Position& p) {
+  const int own = engine::Count(p.player);
+  const int other = engine::Count(p.opponent);
+  if (own == other) return 0;
+  return own > other ? 64 - 2 * other : 2 * own - 64;
+}
+
+// The final disc difference with best play by plain alpha-beta over the engine's moves and turned
+// discs (which the tests above check against the rules): the moves in the squares' order, nothing
+// remembered, nothing guessed. Gives up, answering nothing, after `limit` positions.
+class PlainSolver {
+ public:
+  explicit PlainSolver(std::uint64_t limit = ~std::uint64_t{0}) : limit_(limit) {}
+  // For the tests' own positions: with the empty squares left at the end given to nobody.
+  bool emptyToWinner = true;
+  std::optional<int> Solve(const Position& p) {
+    nodes_ = 0;
+    const int score = Inner(p, -65, 65);
+    if (nodes_ > limit_) return std::nullopt;
+    return score;
+  }
+
+ private:
+  int Inner(const Position& p, int alpha, int beta) {
+    if (++nodes_ > limit_) return 0;
+    const Bits moves = engine::Moves(p);
+    if (moves == 0) {
+      if (engine::Moves(p.opponent, p.player) == 0)
+        return emptyToWinner ? PlainFinal(p) : engine::Count(p.player) - engine::Count(p.opponent);
+      return -Inner(p.Passed(), -beta, -alpha);
+    }
+    int best = -65;
+    for (Bits left = moves; left != 0; left &= left - 1) {
+      const int square = std::countr_zero(left);
+      const int v = -Inner(engine::Play(p, square, engine::Flips(square, p.player, p.opponent)), -beta, -alpha);
+      best = std::max(best, v);
+      alpha = std::max(alpha, best);
+      if (alpha >= beta) break;
+    }
+    return best;
+  }
+  std::uint64_t limit_;
+  std::uint64_t nodes_ = 0;
+};
+
+int PlainSolve(const Position& p) { return *PlainSolver().Solve(p); }
+
+Position After(const Position& p, int square) {
+  return engine::Play(p, square, engine::Flips(square, p.player, p.opponent));
+}
+
+// The position as zaruki-solve reads it, for the messages of a failed check.
+std::string Text(const Position& p) {
+  std::string text(64, '-');
+  for (int square = 0; square < 64; ++square) {
+    if (p.player & Bit(square)) text[static_cast<std::size_t>(square)] = 'X';
+    if (p.opponent & Bit(square)) text[static_cast<std::size_t>(square)] = 'O';
+  }
+  return text + " X";
+}
+
+bool GameOver(const Position& p) { return engine::Moves(p) == 0 && engine::Moves(p.opponent, p.player) == 0; }
+
 // ---- The move generator ----
 
 TEST(EnginePerft, EqualsTheRulesFromTheOpeningToDepth9) {
@@ -207,7 +289,187 @@ TEST(EngineSolve, ScoresEqualAPlainSolverOverTheRules) {
   EXPECT_GT(checked, 200);
 }
 
+// The solver again, with 11 to 16 empty squares, so that its table (kept from 10 empty squares up)
+// is written and read below the first move. One solver answers all the positions, as zaruki-solve
+// keeps one for all its lines: what one position leaves in the table must not mislead another.
+TEST(EngineSolve, WithItsTableAtWorkScoresEqualAPlainSolver) {
+  engine::Search solver(22);
+  // The plain solver takes seconds over most positions with 15 empty squares and more: those it
+  // cannot finish within two million positions are passed over. (With 16 empty squares it finishes
+  // hardly any position of a random game in that, so the positions stop at 15.)
+  PlainSolver plain(2'000'000);
+  std::array<int, 16> wanted{};
+  wanted[11] = 12, wanted[12] = 10, wanted[13] = 6, wanted[14] = 4, wanted[15] = 2;
+  std::array<int, 16> found{};
+  for (const Position& p : RandomPositions(300, 61)) {
+    const int empty = p.EmptyCount();
+    if (empty < 11 || empty > 15 || engine::Moves(p) == 0 || found[empty] >= wanted[empty]) continue;
+    const std::optional<int> expected = plain.Solve(p);
+    if (!expected) continue;
+    ++found[empty];
+    const engine::SearchResult r = solver.Solve(p, Clock::time_point::max(), nullptr);
+    ASSERT_FALSE(r.stopped);
+    ASSERT_EQ(r.score, *expected) << Text(p);
+    ASSERT_TRUE(engine::Moves(p) & Bit(r.square)) << Text(p);
+    ASSERT_EQ(-PlainSolve(After(p, r.square)), *expected) << Text(p) << ": " << engine::SquareName(r.square);
+  }
+  EXPECT_EQ(found, wanted);
+}
+
+// Where the side to move must pass, and where each move but some leaves the other side to pass:
+// the score is the same side's on both sides of the pass.
+TEST(EngineSolve, AcrossAPassScoresEqualAPlainSolver) {
+  engine::Search solver(22);
+  PlainSolver plain(2'000'000);
+  int mustPass = 0;
+  int leavesAPass = 0;
+  for (const Position& p : RandomPositions(2000, 83)) {
+    const int empty = p.EmptyCount();
+    if (empty < 8 || empty > 16 || GameOver(p)) continue;
+    bool leaves = false;
+    for (Bits left = engine::Moves(p); left != 0; left &= left - 1) {
+      const Position after = After(p, std::countr_zero(left));
+      leaves = leaves || (engine::Moves(after) == 0 && !GameOver(after));
+    }
+    const bool passes = engine::Moves(p) == 0;
+    if (passes ? mustPass >= 12 : !leaves || empty < 10 || leavesAPass >= 20) continue;
+    const std::optional<int> expected = plain.Solve(p);
+    if (!expected) continue;
+    ++(passes ? mustPass : leavesAPass);
+    const engine::SearchResult r = solver.Solve(p, Clock::time_point::max(), nullptr);
+    ASSERT_EQ(r.score, *expected) << Text(p);
+    if (passes) {
+      EXPECT_EQ(r.square, engine::kPass) << Text(p);
+    }
+  }
+  EXPECT_EQ(mustPass, 12);
+  EXPECT_EQ(leavesAPass, 20);
+}
+
+// A game that ends with squares left, by a wipe-out or with neither side able to move: the empty
+// squares go to the winner, from the solver's first move down to its last squares. (Each
+// hand-built case ends within a few moves whatever is played: the solver sees every line.)
+TEST(EngineSolve, AGameThatEndsWithSquaresLeftGivesThemToTheWinner) {
+  const struct {
+    const char* name;
+    std::array<const char*, 8> rows;
+    char toMove;
+    const char* move;  // "pass" when the side to move has none, "end" when the game is over
+    int score;
+  } cases[] = {
+      // e4 turns O's only disc: 3 discs to none, and 61 empty squares to X.
+      {"a wipe-out at once",
+       {"--------", "--------", "--------", "--XO----", "--------", "--------", "--------", "--------"},
+       'X',
+       "e4",
+       64},
+      // f4, the only move, turns both O discs in the middle; O's corner is left, and nobody can
+      // move again.
+      {"neither side can move after the move",
+       {"--------", "--------", "--------", "--XOO---", "--------", "--------", "--------", "-------O"},
+       'X',
+       "f4",
+       62},
+      // X cannot turn O's corner and passes; O turns b1 with c1.
+      {"a pass, then a wipe-out",
+       {"OX------", "--------", "--------", "--------", "--------", "--------", "--------", "--------"},
+       'X',
+       "pass",
+       -64},
+      {"over, the side to move ahead",
+       {"XX------", "--------", "--------", "--------", "--------", "--------", "--------", "-------O"},
+       'X',
+       "end",
+       62},
+      {"over, the side to move behind",
+       {"XX------", "--------", "--------", "--------", "--------", "--------", "--------", "-------O"},
+       'O',
+       "end",
+       -62},
+      {"over, a draw",
+       {"X-------", "--------", "--------", "--------", "--------", "--------", "--------", "-------O"},
+       'X',
+       "end",
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Position p = Written(c.rows, c.toMove);
+    engine::Search solver(22);
+    const engine::SearchResult r = solver.Solve(p, Clock::time_point::max(), nullptr);
+    EXPECT_EQ(r.score, c.score);
+    EXPECT_EQ(GameOver(p) ? "end" : engine::SquareName(r.square), c.move);
+    EXPECT_EQ(PlainSolve(p), c.score) << "the case itself";
+  }
+
+  // Positions where one side holds almost every disc: below them, games often end in a wipe-out
+  // or with squares nobody can take.
+  std::mt19937 rng(29);
+  engine::Search solver(22);
+  PlainSolver bare;
+  bare.emptyToWinner = false;
+  int decided = 0;
+  int checked = 0;
+  for (const Position& q : RandomPositions(200, 41)) {
+    const int empty = q.EmptyCount();
+    if (empty < 11 || empty > 14 || checked >= 40) continue;
+    const double share = checked % 2 == 0 ? 0.1 : 0.9;
+    Position p;
+    for (Bits left = q.player | q.opponent; left != 0; left &= left - 1) {
+      const Bits bit = left & (0 - left);
+      (std::bernoulli_distribution(share)(rng) ? p.player : p.opponent) |= bit;
+    }
+    if (p.player == 0 || p.opponent == 0 || engine::Moves(p) == 0) continue;
+    ++checked;
+    const int expected = PlainSolve(p);
+    if (*bare.Solve(p) != expected) ++decided;
+    const engine::SearchResult r = solver.Solve(p, Clock::time_point::max(), nullptr);
+    ASSERT_EQ(r.score, expected) << Text(p);
+    ASSERT_EQ(-PlainSolve(After(p, r.square)), expected) << Text(p) << ": " << engine::SquareName(r.square);
+  }
+  EXPECT_EQ(checked, 40);
+  EXPECT_GE(decided, 4) << "too few positions where the squares left at the end count";
+}
+
+// The same discs with the other side to move are another position, with the other side's score:
+// the table must never answer for one with the other.
+TEST(EngineKey, DiffersWithTheSideToMove) {
+  for (const Position& p : RandomPositions(10, 5)) EXPECT_NE(engine::Key(p), engine::Key(p.Passed())) << Text(p);
+
+  // A table that has solved a position is asked for the same discs with the other side to move;
+  // their lines cross, two moves on, at the same discs with the sides to move swapped.
+  engine::Search solver(22);
+  int checked = 0;
+  for (const Position& p : RandomPositions(60, 37)) {
+    const int empty = p.EmptyCount();
+    if (empty < 12 || empty > 14 || engine::Moves(p) == 0 || engine::Moves(p.Passed()) == 0 || checked >= 12) continue;
+    ++checked;
+    ASSERT_EQ(solver.Solve(p, Clock::time_point::max(), nullptr).score, PlainSolve(p)) << Text(p);
+    ASSERT_EQ(solver.Solve(p.Passed(), Clock::time_point::max(), nullptr).score, PlainSolve(p.Passed()))
+        << Text(p.Passed());
+  }
+  EXPECT_EQ(checked, 12);
+}
+
 // ---- The levels ----
+
+// What each level promises, as the strength window and the README tell it: plies searched in the
+// middle of the game, and from how many empty squares the end is played perfectly.
+struct Promise {
+  int level;
+  int depth;
+  int exactEmpties;
+};
+constexpr Promise kPromises[] = {{2, 2, 8}, {3, 3, 10}, {4, 5, 14}, {5, 7, 16}};
+constexpr int kTopLevelExactEmpties = 20;
+
+// Level 1 looks one move ahead.
+int PromisedDepth(int level) {
+  for (const Promise& promise : kPromises) {
+    if (promise.level == level) return promise.depth;
+  }
+  return 1;
+}
 
 TEST(EngineLevels, LevelOneIsTheGamesComputerSquareForSquare) {
   int compared = 0;
@@ -231,11 +493,19 @@ TEST(EngineLevels, EveryLevelAnswersALegalMoveOrThePass) {
   const std::vector<Position> positions = RandomPositions(40, 47);
   for (int level = engine::kFirstLevel; level <= engine::kTopLevel; ++level) {
     std::size_t passes = 0;
-    // The deeper levels get a short deadline here, which they must keep to as well.
-    const auto allowed = std::chrono::milliseconds(level >= 4 ? 5 : 10'000);
-    for (std::size_t i = 0; i < positions.size(); i += level >= 4 ? 7 : 1) {
+    // The deeper levels get a short deadline here, which they must keep to as well (within a
+    // generous margin: the check is that they stop, not how fast). The others have ample time,
+    // and finish what they promise long before it.
+    const bool hurried = level >= 4;
+    const auto allowed = std::chrono::milliseconds(hurried ? 5 : 10'000);
+    for (std::size_t i = 0; i < positions.size(); i += hurried ? 7 : 1) {
       const Position& p = positions[i];
-      const engine::Choice c = engine::ChooseMove(p, level, Clock::now() + allowed, nullptr);
+      const Clock::time_point asked = Clock::now();
+      const engine::Choice c = engine::ChooseMove(p, level, asked + allowed, nullptr);
+      if (hurried) {
+        ASSERT_LT(Clock::now() - asked, allowed + std::chrono::milliseconds(500))
+            << "level " << level << " " << Text(p);
+      }
       const Bits moves = engine::Moves(p);
       if (moves == 0) {
         ASSERT_EQ(c.square, engine::kPass) << "level " << level;
@@ -243,6 +513,9 @@ TEST(EngineLevels, EveryLevelAnswersALegalMoveOrThePass) {
       } else {
         ASSERT_TRUE(c.square >= 0 && c.square < 64 && (moves & Bit(c.square)))
             << "level " << level << " answered " << engine::SquareName(c.square);
+        if (!hurried && engine::Count(moves) >= 2) {
+          ASSERT_TRUE(c.exact || c.depth == PromisedDepth(level)) << "level " << level << " " << Text(p);
+        }
       }
     }
     EXPECT_GT(passes, 0u) << "level " << level << " met no position without a move";
@@ -250,19 +523,228 @@ TEST(EngineLevels, EveryLevelAnswersALegalMoveOrThePass) {
 }
 
 TEST(EngineLevels, TheTopLevelSolvesTheEndExactly) {
-  std::mt19937 rng(3);
   int checked = 0;
   for (const Position& p : RandomPositions(30, 59)) {
     if (p.EmptyCount() != 12 || engine::Moves(p) == 0) continue;
-    const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::time_point::max(), nullptr);
-    engine::Search plain(12);
+    const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::seconds(20), nullptr);
     ASSERT_TRUE(c.exact);
-    EXPECT_EQ(c.score, plain.Solve(p, Clock::time_point::max(), nullptr).score);
-    const Position after = engine::Play(p, c.square, engine::Flips(c.square, p.player, p.opponent));
-    EXPECT_EQ(-plain.Solve(after, Clock::time_point::max(), nullptr).score, c.score);
+    EXPECT_EQ(c.score, PlainSolve(p)) << Text(p);
+    EXPECT_EQ(-PlainSolve(After(p, c.square)), c.score) << Text(p) << ": " << engine::SquareName(c.square);
     ++checked;
   }
   EXPECT_GT(checked, 10);
+}
+
+// A position of a random game with `empty` empty squares and at least two moves.
+Position WithEmpties(int empty, std::uint32_t seed) {
+  for (const Position& p : RandomPositions(40, seed)) {
+    if (p.EmptyCount() == empty && engine::Count(engine::Moves(p)) >= 2) return p;
+  }
+  ADD_FAILURE() << "no position with " << empty << " empty squares";
+  return engine::kOpening;
+}
+
+TEST(EngineLevels, EachLevelGivenTimeSearchesAsDeepAsItPromises) {
+  // Ample time: any level finishes what it promises long before.
+  const auto ample = std::chrono::seconds(20);
+  const Position middle = WithEmpties(36, 3);
+  for (const Promise& promise : kPromises) {
+    SCOPED_TRACE("level " + std::to_string(promise.level));
+    EXPECT_EQ(engine::LevelSettings(promise.level).depth, promise.depth);
+    EXPECT_EQ(engine::LevelSettings(promise.level).exactEmpties, promise.exactEmpties);
+
+    engine::Choice c = engine::ChooseMove(middle, promise.level, Clock::now() + ample, nullptr);
+    EXPECT_EQ(c.depth, promise.depth);
+    EXPECT_FALSE(c.exact);
+    // One square more than it solves: still the search of its depth.
+    const Position before = WithEmpties(promise.exactEmpties + 1, 7);
+    c = engine::ChooseMove(before, promise.level, Clock::now() + ample, nullptr);
+    EXPECT_EQ(c.depth, promise.depth);
+    EXPECT_FALSE(c.exact);
+    // From there on, the end played perfectly.
+    const Position solved = WithEmpties(promise.exactEmpties, 7);
+    c = engine::ChooseMove(solved, promise.level, Clock::now() + ample, nullptr);
+    EXPECT_TRUE(c.exact);
+    EXPECT_EQ(c.depth, promise.exactEmpties);
+    engine::Search solver(16);
+    EXPECT_EQ(c.score, solver.Solve(solved, Clock::time_point::max(), nullptr).score);
+  }
+}
+
+// A position with 20 empty squares that the solver finishes in well under a second, and one it
+// takes many seconds over, where the short search and the solver's own first choice differ.
+const char* const kQuickTwenty = "---XXXXO--OOX-OOXO-OXOOOXXOOXXOO-OXOXXOOOOXXX--O-OOX-X--XO------ X";
+const char* const kSlowTwenty = "XOOOOX---X-XO--X-XXOO-X--XOXXOO--OXXXX--O-OXXOOOXXXXX-X--XXXX--X X";
+
+Position Read(const char* text) {
+  std::string error;
+  const auto read = engine::ParsePosition(text, error);
+  EXPECT_TRUE(read.has_value()) << error;
+  return read ? read->position : Position{};
+}
+
+TEST(EngineLevels, TheTopLevelGivenTimePlaysTwentyEmptySquaresPerfectly) {
+  const Position p = Read(kQuickTwenty);
+  ASSERT_EQ(p.EmptyCount(), kTopLevelExactEmpties);
+  // Several times what the solve takes, even in a sanitizer build, and short enough that a top
+  // level searching the middle game's way here stops deepening before it reaches the end.
+  const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::seconds(5), nullptr);
+  EXPECT_TRUE(c.exact);
+  EXPECT_EQ(c.depth, kTopLevelExactEmpties);
+  engine::Search solver(20);
+  const engine::SearchResult solved = solver.Solve(p, Clock::time_point::max(), nullptr);
+  EXPECT_EQ(c.score, solved.score);
+  EXPECT_EQ(-solver.Solve(After(p, c.square), Clock::time_point::max(), nullptr).score, solved.score)
+      << engine::SquareName(c.square);
+}
+
+TEST(EngineLevels, CutOffInItsSolveTheTopLevelAnswersItsShortSearchsMove) {
+  // Before it solves, the top level looks 6 plies ahead; a solve that does not finish has only
+  // its first guess, which here is another square.
+  const Position p = Read(kSlowTwenty);
+  ASSERT_EQ(p.EmptyCount(), kTopLevelExactEmpties);
+  engine::Search shortSearch(engine::LevelSettings(engine::kTopLevel).tableBits);
+  const int expected = shortSearch.Think(p, 6, Clock::time_point::max(), nullptr).square;
+  std::atomic<bool> stop{true};
+  engine::Search unfinished(16);
+  ASSERT_NE(unfinished.Solve(p, Clock::time_point::max(), &stop).square, expected) << "the case itself";
+
+  // Stopped from outside once the short search is done: a tenth of a second is ample for it, and
+  // should it not have finished on a busy machine, the stop comes later next time.
+  engine::Choice c;
+  for (auto wait = std::chrono::milliseconds(100); wait <= std::chrono::milliseconds(3200); wait *= 2) {
+    stop = false;
+    auto running = std::async(std::launch::async, [&] {
+      return engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::seconds(10), &stop);
+    });
+    std::this_thread::sleep_for(wait);
+    stop = true;
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the stop was not heard";
+    c = running.get();
+    if (c.depth >= 6 || c.exact) break;
+  }
+  ASSERT_FALSE(c.exact) << "the solve finished: the position no longer shows a cut-off solve";
+  EXPECT_EQ(c.depth, 6);
+  EXPECT_EQ(engine::SquareName(c.square), engine::SquareName(expected));
+}
+
+TEST(EngineLevels, AnswerByTheirDeadlineWithoutAStopFlag) {
+  // A contract of the call, not a measure of speed: a fifth of a second asked, answered within a
+  // second, in the middle of a game and in a solve far longer than that.
+  const struct {
+    const char* name;
+    Position p;
+    int level;
+  } cases[] = {
+      {"the top level, middle game", WithEmpties(40, 9), engine::kTopLevel},
+      {"the top level, a long solve", Read(kSlowTwenty), engine::kTopLevel},
+      {"level 5, middle game", WithEmpties(30, 9), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Clock::time_point asked = Clock::now();
+    const engine::Choice choice = engine::ChooseMove(c.p, c.level, asked + std::chrono::milliseconds(200), nullptr);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1));
+    EXPECT_TRUE(engine::Moves(c.p) & Bit(choice.square));
+  }
+}
+
+// Positions where one move wins at once, by a wipe-out or by leaving neither side a move, and the
+// others let the game go on.
+TEST(EngineLevels, EverySearchingLevelTakesAMoveThatWinsAtOnce) {
+  const struct {
+    std::array<const char*, 8> rows;
+    const char* wins;
+  } cases[] = {
+      // f4 turns both O discs; c5 and e5 turn one each.
+      {{"--------", "--------", "----X---", "--XOO---", "--------", "--------", "--------", "--------"}, "f4"},
+      // The same with O's corner left over, which nobody can take or play from.
+      {{"--------", "--------", "----X---", "--XOO---", "--------", "--------", "--------", "-------O"}, "f4"},
+  };
+  for (const auto& c : cases) {
+    const Position p = Written(c.rows, 'X');
+    std::vector<std::string> winning;
+    for (Bits left = engine::Moves(p); left != 0; left &= left - 1) {
+      const Position after = After(p, std::countr_zero(left));
+      if (GameOver(after) && PlainFinal(after) < 0) winning.push_back(engine::SquareName(std::countr_zero(left)));
+    }
+    ASSERT_EQ(winning, std::vector<std::string>{c.wins}) << "the case itself";
+    for (int level = 2; level <= engine::kTopLevel; ++level) {
+      const engine::Choice choice = engine::ChooseMove(p, level, Clock::now() + std::chrono::seconds(2), nullptr);
+      EXPECT_EQ(engine::SquareName(choice.square), c.wins) << "level " << level;
+    }
+  }
+}
+
+// Sparse positions, X to move, where one move lets O end the game won at once, and no move ends
+// it: the search must see the end of the game at its last ply too.
+TEST(EngineLevels, EverySearchingLevelAvoidsAMoveThatLosesAtOnce) {
+  const struct {
+    const char* text;
+    const char* loses;
+  } cases[] = {
+      {"-------------------------------O-X--O-OX-O---------------------- X", "b7"},
+      {"------------------------------OX-O-----O-X---O------------------ X", "b4"},
+      {"-----------------------O--XO-----O---XO------------------------- X", "h5"},
+      {"-------------------O-------X-O--------XO-----O------------------ X", "d2"},
+      {"-------------------X---X---O--OO-------------------------------- X", "d5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Position p = Read(c.text);
+    std::vector<std::string> losing;
+    for (Bits left = engine::Moves(p); left != 0; left &= left - 1) {
+      const Position after = After(p, std::countr_zero(left));
+      ASSERT_FALSE(GameOver(after)) << "the case itself";
+      for (Bits replies = engine::Moves(after); replies != 0; replies &= replies - 1) {
+        const Position end = After(after, std::countr_zero(replies));
+        if (GameOver(end) && PlainFinal(end) < 0) {
+          losing.push_back(engine::SquareName(std::countr_zero(left)));
+          break;
+        }
+      }
+    }
+    ASSERT_EQ(losing, std::vector<std::string>{c.loses}) << "the case itself";
+    for (int level = 2; level <= engine::kTopLevel; ++level) {
+      const engine::Choice choice =
+          engine::ChooseMove(p, level, Clock::now() + std::chrono::milliseconds(500), nullptr);
+      EXPECT_NE(engine::SquareName(choice.square), c.loses) << "level " << level;
+    }
+  }
+}
+
+// Positions from random games, X to move, where one move lets O into a corner at once and the
+// others do not: what that move turns is worth far less than the corner.
+TEST(EngineLevels, EverySearchingLevelKeepsTheOtherSideOutOfTheCorners) {
+  const struct {
+    const char* text;
+    const char* handsOver;
+  } cases[] = {
+      // c8 turns d7; O then takes a8, turning b8 and c8.
+      {"------------------XO-----XXOXXX---OOX----XOOX---X-XO-----X-O---- X", "c8"},
+      // g1 turns f2, e3 and d4; O then takes h1, turning g1.
+      {"---O-O-----OOO----OOOOX---OOOOO-X-XOOO--XXOOOO--X--O------O----- X", "g1"},
+      // c1 turns d2, e3 and f4; O then takes a1, turning b1 and c1.
+      {"-X-O-----XOOOO---X-XO-O--XXOOO---X-OOXX----OX-------X-------X--- X", "c1"},
+      // f8 turns f7, f6 and f5; O then takes h8, turning g8 and f8.
+      {"------------O-----X-O-X--XXXOXX----OOO----O-OOO---XXXO------O-X- X", "f8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Position p = Read(c.text);
+    std::vector<std::string> givesACorner;
+    for (Bits left = engine::Moves(p); left != 0; left &= left - 1) {
+      if (engine::Moves(After(p, std::countr_zero(left))) & engine::kCorners)
+        givesACorner.push_back(engine::SquareName(std::countr_zero(left)));
+    }
+    ASSERT_EQ(givesACorner, std::vector<std::string>{c.handsOver}) << "the case itself";
+    ASSERT_EQ(engine::Moves(p.Passed()) & engine::kCorners, 0u) << "the case itself";
+    for (int level = 2; level <= engine::kTopLevel; ++level) {
+      const engine::Choice choice =
+          engine::ChooseMove(p, level, Clock::now() + std::chrono::milliseconds(500), nullptr);
+      EXPECT_NE(engine::SquareName(choice.square), c.handsOver) << "level " << level;
+    }
+  }
 }
 
 TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
@@ -273,21 +755,23 @@ TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
   }
   ASSERT_EQ(p.EmptyCount(), 36);
 
+  // Deadlines of a few seconds, so that a search that does not hear the stop fails the test in
+  // seconds, not minutes: the top level goes on deepening for the first fifth of its time at least.
+  const auto deadline = [] { return Clock::now() + std::chrono::seconds(5); };
+
   // Stopped before it starts: it looks at no more positions than pass between two looks at the flag.
   std::atomic<bool> stop{true};
-  engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::minutes(1), &stop);
+  engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, deadline(), &stop);
   EXPECT_TRUE(engine::Moves(p) & Bit(c.square));
   EXPECT_LT(c.nodes, 20'000u);
 
-  // Stopped from another thread while it thinks with a minute to go (a minute, so that a search
-  // that does not hear the stop still ends, and the test with it).
+  // Stopped from another thread while it thinks.
   stop = false;
-  auto running = std::async(std::launch::async, [&] {
-    return engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::minutes(1), &stop);
-  });
+  auto running =
+      std::async(std::launch::async, [&] { return engine::ChooseMove(p, engine::kTopLevel, deadline(), &stop); });
   ASSERT_EQ(running.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   stop = true;
-  ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop was not heard";
+  ASSERT_EQ(running.wait_for(std::chrono::milliseconds(500)), std::future_status::ready) << "the stop was not heard";
   c = running.get();
   EXPECT_TRUE(engine::Moves(p) & Bit(c.square));
 
@@ -299,8 +783,9 @@ TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
   ASSERT_EQ(late.EmptyCount(), 24);
   stop = true;
   engine::Search solver(16);
-  const engine::SearchResult r = solver.Solve(late, Clock::now() + std::chrono::minutes(1), &stop);
+  const engine::SearchResult r = solver.Solve(late, deadline(), &stop);
   EXPECT_TRUE(r.stopped);
+  EXPECT_LT(r.nodes, 20'000u);
   EXPECT_TRUE(engine::Moves(late) & Bit(r.square));
 }
 
@@ -334,6 +819,27 @@ TEST(EngineText, ReadsTheCommonFormAndRefusesOthers) {
   }
 }
 
+// Every square, both ways: a disc written at a place of the line is on the square of that name,
+// and a wrong character there is reported with that name. The line runs a1, b1, .., h1, a2, .., h8.
+TEST(EngineText, EverySquareIsWhereItsNameSays) {
+  std::vector<std::string> names;
+  for (char row = '1'; row <= '8'; ++row) {
+    for (char column = 'a'; column <= 'h'; ++column) names.push_back({column, row});
+  }
+  for (std::size_t at = 0; at < names.size(); ++at) {
+    std::string line(64, '-');
+    line[at] = 'O';
+    std::string error;
+    const auto read = engine::ParsePosition(line + " X", error);
+    ASSERT_TRUE(read.has_value()) << error;
+    ASSERT_EQ(engine::Count(read->position.opponent), 1);
+    EXPECT_EQ(engine::SquareName(std::countr_zero(read->position.opponent)), names[at]);
+    line[at] = '?';
+    EXPECT_FALSE(engine::ParsePosition(line + " X", error).has_value());
+    EXPECT_NE(error.find("square " + names[at] + " "), std::string::npos) << error;
+  }
+}
+
 TEST(EngineText, GameStateRoundTrip) {
   for (const Position& p : RandomPositions(5, 2)) {
     for (std::int16_t color : {BLACK, WHITE}) {
@@ -357,6 +863,51 @@ TEST(EngineEvaluation, StableDiscs) {
   EXPECT_EQ(engine::StableDiscs(black, filled), Bit(63) | Bit(62));
   // A full board: every disc is stable.
   EXPECT_EQ(engine::StableDiscs(0x00FF00FF00FF00FFull, ~Bits{0}), 0x00FF00FF00FF00FFull);
+}
+
+// A corner of one's own against the same corner the other side's, all else as it was: a lone disc
+// on an empty corner of positions from random games, at every stage where corners still count.
+TEST(EngineEvaluation, OwningACornerIsWorthMoreThanTheOtherSideOwningIt) {
+  const engine::WeightTable& weights = engine::GameWeights();
+  int compared = 0;
+  for (const Position& p : RandomPositions(60, 19)) {
+    const int empty = p.EmptyCount();
+    if (empty < 6 || empty > 52) continue;
+    for (const int corner : {0, 7, 56, 63}) {
+      // The corner and its three neighbours empty: the lone disc turns nothing and gives no move.
+      if ((engine::Neighbours(Bit(corner)) | Bit(corner)) & ~p.Empty()) continue;
+      const Position own{p.player | Bit(corner), p.opponent};
+      const Position other{p.player, p.opponent | Bit(corner)};
+      EXPECT_GT(engine::Evaluate(own, weights), engine::Evaluate(other, weights))
+          << Text(p) << " with " << engine::SquareName(corner) << ", " << empty << " empty";
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 300);
+}
+
+// The board turned or mirrored is the same position to play.
+TEST(EngineEvaluation, TheSameValueForTheEightTurnsAndMirrorsOfAPosition) {
+  const auto transform = [](Bits b, int how) {
+    Bits out = 0;
+    for (int square = 0; square < 64; ++square) {
+      if (!(b & Bit(square))) continue;
+      int column = engine::Column(square);
+      int row = engine::Row(square);
+      if (how & 1) column = 7 - column;
+      if (how & 2) row = 7 - row;
+      if (how & 4) std::swap(column, row);
+      out |= Bit(row * 8 + column);
+    }
+    return out;
+  };
+  const engine::WeightTable& weights = engine::GameWeights();
+  for (const Position& p : RandomPositions(10, 53)) {
+    for (int how = 1; how < 8; ++how) {
+      const Position turned{transform(p.player, how), transform(p.opponent, how)};
+      ASSERT_EQ(engine::Evaluate(turned, weights), engine::Evaluate(p, weights)) << Text(p) << " turned " << how;
+    }
+  }
 }
 
 }  // namespace

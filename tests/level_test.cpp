@@ -369,10 +369,14 @@ TEST(SearchThread, AnswersALegalMoveAtEveryLevel) {
   }
 }
 
+// The searches below get deadlines of a few seconds: far beyond what each test waits for, and
+// short enough that a stop the search does not hear fails the test in seconds, not minutes.
+constexpr std::chrono::seconds kFarDeadline{5};
+
 TEST(SearchThread, AStoppedSearchIsNeverAnswered) {
   SearchThread search;
   // The top level with a far deadline is still thinking when it is stopped.
-  search.Start(Early(), kTopLevel, SearchThread::Clock::now() + std::chrono::seconds(60));
+  search.Start(Early(), kTopLevel, SearchThread::Clock::now() + kFarDeadline);
   EXPECT_TRUE(search.Busy());
   const auto stopAsked = SearchThread::Clock::now();
   search.Stop();
@@ -383,19 +387,21 @@ TEST(SearchThread, AStoppedSearchIsNeverAnswered) {
   EXPECT_EQ(search.Answer(), -1);
 
   // A new search stops the one before it: only the new position's move is answered.
-  search.Start(Early(), kTopLevel, SearchThread::Clock::now() + std::chrono::seconds(60));
-  search.Start(OneSquare(), kTopLevel, SearchThread::Clock::now() + std::chrono::seconds(60));
+  search.Start(Early(), kTopLevel, SearchThread::Clock::now() + kFarDeadline);
+  search.Start(OneSquare(), kTopLevel, SearchThread::Clock::now() + kFarDeadline);
   EXPECT_EQ(search.Answer(), 6);
 }
 
 TEST(SearchThread, AnAnswerDueBeforeTheSearchEndsIsItsBestSoFar) {
   // The pause ran out with the search still at work: it is stopped, and its best move so far is
-  // a legal one.
+  // a legal one, at once.
   SearchThread search;
   const GameState g = Early();
-  search.Start(g, kTopLevel, SearchThread::Clock::now() + std::chrono::seconds(60));
+  search.Start(g, kTopLevel, SearchThread::Clock::now() + kFarDeadline);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto asked = SearchThread::Clock::now();
   const int square = search.Answer();
+  EXPECT_LT(SearchThread::Clock::now() - asked, std::chrono::milliseconds(500));
   const auto legal = LegalSquares(g, WHITE);
   EXPECT_NE(std::find(legal.begin(), legal.end(), std::pair{square % 8 + 1, square / 8 + 1}), legal.end());
   EXPECT_FALSE(search.Busy());

@@ -41,8 +41,44 @@ mapfile -t err <"$scratch/err"
 # not exist.
 answer=$(echo "$opening X" | "$solve" --level 3)
 [[ $answer =~ ^(d3|c4|f5|e6)\ [0-9.]+\ s$ ]] || fail "level 3 from the opening: '$answer'"
-if "$solve" --level 7 </dev/null 2>"$scratch/err"; then fail "--level 7 was taken"; fi
-grep -q "not a level: 7" "$scratch/err" || fail "--level 7: $(cat "$scratch/err")"
+for bad in 7 0 3x x3 "" " 3" 3.0; do
+  if "$solve" --level "$bad" </dev/null 2>"$scratch/err"; then fail "--level '$bad' was taken"; fi
+  grep -qF "not a level: $bad" "$scratch/err" || fail "--level '$bad': $(cat "$scratch/err")"
+done
+
+# A finished position is "end" in both modes: here X holds a1 and b1, O holds h8, and nobody can
+# move again; the 61 empty squares go to X.
+over="XX$(printf -- '-%.0s' $(seq 61))O"
+answer=$(echo "$over X" | "$solve")
+[[ $answer =~ ^end\ \+62\ [0-9.]+\ s$ ]] || fail "a finished position: '$answer'"
+answer=$(echo "$over O" | "$solve")
+[[ $answer =~ ^end\ -62\ [0-9.]+\ s$ ]] || fail "a finished position, the side behind to move: '$answer'"
+answer=$(echo "$over X" | "$solve" --level 2)
+[[ $answer =~ ^end\ [0-9.]+\ s$ ]] || fail "a finished position at level 2: '$answer'"
+
+# Every square's name: for each square, a position whose only move is there (the next square
+# towards the middle along the row holds O's only disc, the one after it X's), with each side to
+# move. The squares run a1, b1, .., h1, a2, .., h8.
+letters=abcdefgh
+: >"$scratch/in"
+: >"$scratch/expected"
+for side in X O; do
+  other=$([[ $side == X ]] && echo O || echo X)
+  for ((square = 0; square < 64; square++)); do
+    column=$((square % 8))
+    step=$((column < 4 ? 1 : -1))
+    board=$(printf -- '-%.0s' $(seq 64))
+    board=${board:0:$((square + step))}$other${board:$((square + step + 1))}
+    board=${board:0:$((square + 2 * step))}$side${board:$((square + 2 * step + 1))}
+    echo "$board $side" >>"$scratch/in"
+    echo "${letters:$column:1}$((square / 8 + 1))" >>"$scratch/expected"
+  done
+done
+"$solve" <"$scratch/in" | cut -d' ' -f1 >"$scratch/solved"
+diff "$scratch/expected" "$scratch/solved" >&2 || fail "the squares' names, exactly solved"
+"$solve" --level 2 <"$scratch/in" | cut -d' ' -f1 >"$scratch/played"
+diff "$scratch/expected" "$scratch/played" >&2 || fail "the squares' names at level 2"
+
 # --review: one line a move of each transcript, bad transcripts named on standard error. The game
 # is random moves to a full board, with passes on both sides near the end.
 game=f5f6d3g5e6d7f7d6g6f4h5h6c8h4g7c4h7f8e7g8g4c2b4b5b6c3b1g3c5b2b3d2e2c6b7a2a3a4c7e1d1e3f1a7b8a5h8a6e8f2c1a8d8a1h3h2g2g1f3h1

@@ -27,6 +27,9 @@ struct SearchResult {
   std::uint64_t nodes = 0;
 };
 
+// A move with the discs it turns and its place in the order of search.
+struct Candidate;
+
 class Search {
  public:
   // A table of 2^tableBits entries of 16 bytes; its memory is taken as it is used. The middle
@@ -59,12 +62,16 @@ class Search {
 
   int Midgame(const Position& p, int depth, int alpha, int beta);
   int Endgame(const Position& p, int alpha, int beta, bool passed);
+  int Shallow(const Position& p, int depth, int alpha, int beta);
+  int OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out);
   int EndgameShallow(const Position& p, int alpha, int beta, bool passed);
+  int LastTwo(Bits player, Bits opponent, int a, int b, int alpha, int beta, bool passed);
   int EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed);
   int Root(const Position& p, int depth, bool exact, int& bestSquare);
+  int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
 
   Entry* Probe(std::uint64_t key);
-  void Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move);
+  void Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move, int worth);
   bool TimeUp();
 
   std::unique_ptr<Entry, Unmap> table_;

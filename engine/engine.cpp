@@ -2,25 +2,7 @@
 
 #include <algorithm>
 
-#include "computer/computer.h"
-
 namespace engine {
-
-namespace {
-
-// Level 1: the game's own computer, asked through a game state of its own.
-Choice DesignedComputer(const Position& p) {
-  GameState g = ToGameState(p, WHITE);
-  std::int16_t col = 0;
-  std::int16_t row = 0;
-  Choice c;
-  c.depth = 1;
-  c.score = ChooseComputerSquare(g, col, row);
-  if (c.score != 0) c.square = (row - 1) * 8 + (col - 1);
-  return c;
-}
-
-}  // namespace
 
 Level LevelSettings(int level) {
   switch (level) {
@@ -33,8 +15,7 @@ Level LevelSettings(int level) {
 }
 
 Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, const std::atomic<bool>* stop) {
-  level = std::clamp(level, kFirstLevel, kTopLevel);
-  if (level == 1) return DesignedComputer(p);
+  level = std::clamp(level, kFirstSearchLevel, kTopLevel);
 
   Choice choice;
   if (Moves(p) == 0) return choice;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "computer/computer.h"
+#include "computer/levels.h"
 #include "engine/engine.h"
 #include "engine/evaluation.h"
 #include "rules/game_state.h"
@@ -219,7 +220,7 @@ TEST(EngineLevels, LevelOneIsTheGamesComputerSquareForSquare) {
       std::int16_t col = 0;
       std::int16_t row = 0;
       ASSERT_GT(ChooseComputerSquare(g, col, row), 0);
-      const engine::Choice c = engine::ChooseMove(engine::ToGameState(p, color), 1, Clock::now(), nullptr);
+      const engine::Choice c = LevelMove(engine::ToGameState(p, color), kFirstLevel, Clock::now(), nullptr);
       ASSERT_EQ(c.square, (row - 1) * 8 + (col - 1));
       ++compared;
     }
@@ -229,13 +230,13 @@ TEST(EngineLevels, LevelOneIsTheGamesComputerSquareForSquare) {
 
 TEST(EngineLevels, EveryLevelAnswersALegalMoveOrThePass) {
   const std::vector<Position> positions = RandomPositions(40, 47);
-  for (int level = engine::kFirstLevel; level <= engine::kTopLevel; ++level) {
+  for (int level = kFirstLevel; level <= kTopLevel; ++level) {
     std::size_t passes = 0;
     // The deeper levels get a short deadline here, which they must keep to as well.
     const auto allowed = std::chrono::milliseconds(level >= 4 ? 5 : 10'000);
     for (std::size_t i = 0; i < positions.size(); i += level >= 4 ? 7 : 1) {
       const Position& p = positions[i];
-      const engine::Choice c = engine::ChooseMove(p, level, Clock::now() + allowed, nullptr);
+      const engine::Choice c = LevelMove(p, level, Clock::now() + allowed, nullptr);
       const Bits moves = engine::Moves(p);
       if (moves == 0) {
         ASSERT_EQ(c.square, engine::kPass) << "level " << level;

@@ -32,6 +32,8 @@
 #include <optional>
 #include <string>
 
+#include "computer/computer.h"
+#include "computer/levels.h"
 #include "engine/engine.h"
 
 namespace {
@@ -48,8 +50,7 @@ std::string Signed(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
 
 int Usage(const char* message) {
   if (message != nullptr) std::fprintf(stderr, "zaruki-solve: %s\n", message);
-  std::fprintf(stderr, "usage: zaruki-solve [--level %d..%d | --check] < positions\n", engine::kFirstLevel,
-               engine::kTopLevel);
+  std::fprintf(stderr, "usage: zaruki-solve [--level %d..%d | --check] < positions\n", kFirstLevel, kTopLevel);
   return 2;
 }
 
@@ -89,8 +90,7 @@ int main(int argc, char** argv) {
     if (arg == "--level" && i + 1 < argc) {
       const std::string value = argv[++i];
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), level);
-      if (error != std::errc() || end != value.data() + value.size() || level < engine::kFirstLevel ||
-          level > engine::kTopLevel) {
+      if (error != std::errc() || end != value.data() + value.size() || level < kFirstLevel || level > kTopLevel) {
         return Usage(("not a level: " + value).c_str());
       }
       continue;
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (level != 0) {
-      const engine::Choice c = engine::ChooseMove(p, level, start + engine::kTopLevelThinking, nullptr);
+      const engine::Choice c = LevelMove(p, level, start + engine::kTopLevelThinking, nullptr);
       answer = over ? "end" : engine::SquareName(c.square);
     } else {
       const engine::SearchResult r = solver.Solve(p, Clock::time_point::max(), nullptr);

@@ -1,6 +1,7 @@
 // Benchmarks of the searching engine. They print figures and judge nothing.
 //
 //   engine_bench                                  everything (the 24-empty solves take minutes)
+//   engine_bench --benchmark_filter=TopLevel      the top level's use of its thinking time
 //   engine_bench --benchmark_filter=Perft         one of them
 //
 // The positions are the engine's own: games from the start with a few random moves and then
@@ -103,5 +104,37 @@ void BM_Solve(benchmark::State& state) {
   state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Solve)->Arg(16)->Arg(20)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The top level's move in the middle of the game, with the thinking time it has in a game: how
+// much of that time it is at work, by the clock and in processor time, and how deep it gets. The
+// processor time falls short of the clock's only when another program has the core.
+void BM_TopLevelThinking(benchmark::State& state) {
+  const std::vector<Position> positions = GamePositions(36, 10, 36);
+  double clockSeconds = 0;
+  double processorSeconds = 0;
+  double leastProcessor = 1e9;
+  double depths = 0;
+  std::uint64_t nodes = 0;
+  for (auto _ : state) {
+    for (const Position& p : positions) {
+      const Clock::time_point start = Clock::now();
+      const double before = ThreadSeconds();
+      const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, start + engine::kTopLevelThinking, nullptr);
+      const double used = ThreadSeconds() - before;
+      clockSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      processorSeconds += used;
+      leastProcessor = std::min(leastProcessor, used);
+      depths += c.depth;
+      nodes += c.nodes;
+    }
+  }
+  const double count = static_cast<double>(positions.size());
+  state.counters["clock_s"] = clockSeconds / count;
+  state.counters["processor_s"] = processorSeconds / count;
+  state.counters["least_processor_s"] = leastProcessor;
+  state.counters["depth"] = depths / count;
+  state.counters["nodes_per_s"] = static_cast<double>(nodes) / processorSeconds;
+}
+BENCHMARK(BM_TopLevelThinking)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -39,7 +39,9 @@ Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, cons
     return choice;
   }
 
-  const SearchResult r = search.Think(p, settings.depth, deadline, stop, level == kTopLevel);
+  // The top level goes on deepening until its time is up: a deeper search cut off by the deadline
+  // still tells it where the move it would play is not the best.
+  const SearchResult r = search.Think(p, settings.depth, deadline, stop);
   choice.square = r.square;
   choice.score = r.score;
   choice.exact = r.exact;

@@ -460,47 +460,44 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
   return best;
 }
 
-int Search::Root(const Position& p, int depth, bool exact, int& bestSquare) {
+int Search::Root(const Position& p, int depth, int& bestSquare) {
   const Bits moves = Moves(p);
   int tableMove = -1;
   if (const Entry* e = Probe(Key(p))) tableMove = e->move;
   Candidate list[32];
   const int n = OrderMoves(p, moves, tableMove, list);
-  const int top = exact ? 65 : kInfinity;
-  int alpha = -top;
-  const int beta = top;
+  int alpha = -kInfinity;
+  const int beta = kInfinity;
   int best = -kInfinity;
-  bestSquare = list[0].square;
+  bestSquare = kPass;
   for (int i = 0; i < n; ++i) {
     const Position child = Play(p, list[i].square, list[i].flips);
     int v;
-    if (exact) {
-      if (i == 0) {
-        v = -Endgame(child, -beta, -alpha, false);
-      } else {
-        v = -Endgame(child, -alpha - 1, -alpha, false);
-        if (v > alpha && !aborted_) v = -Endgame(child, -beta, -alpha, false);
-      }
+    if (i == 0) {
+      v = -Midgame(child, depth - 1, -beta, -alpha);
+      if (aborted_) return 0;
     } else {
-      if (i == 0) {
+      v = -Midgame(child, depth - 1, -alpha - 1, -alpha);
+      if (aborted_) break;
+      if (v > alpha) {
+        // Better than every move before it: so it counts even when the search of its exact value
+        // is cut off.
+        best = v;
+        bestSquare = list[i].square;
         v = -Midgame(child, depth - 1, -beta, -alpha);
-      } else {
-        v = -Midgame(child, depth - 1, -alpha - 1, -alpha);
-        if (v > alpha && !aborted_) v = -Midgame(child, depth - 1, -beta, -alpha);
+        if (aborted_) break;
+        best = v;
+        if (v > alpha) alpha = v;
+        continue;
       }
     }
-    if (aborted_) return 0;
     if (v > best) {
       best = v;
       bestSquare = list[i].square;
       if (v > alpha) alpha = v;
     }
   }
-  if (exact) {
-    Store(Key(p), kSolvedDepth, best * 100, -top * 100, top * 100, bestSquare, p.EmptyCount());
-  } else {
-    Store(Key(p), depth, best, -top, top, bestSquare, depth);
-  }
+  if (!aborted_) Store(Key(p), depth, best, -kInfinity, kInfinity, bestSquare, depth);
   return best;
 }
 
@@ -520,8 +517,14 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
   const int empty = p.EmptyCount();
   for (int depth = 1; depth <= maxDepth; ++depth) {
     int square = kPass;
-    const int score = Root(p, depth, false, square);
+    const int score = Root(p, depth, square);
     if (aborted_) {
+      // The previous depth's best move is tried first: a move the cut-off search completed is
+      // either that one or one it found better.
+      if (square != kPass) {
+        result.square = square;
+        result.score = score;
+      }
       result.stopped = true;
       break;
     }

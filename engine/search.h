@@ -40,8 +40,9 @@ class Search {
   Search& operator=(const Search&) = delete;
 
   // Deepens from one ply to `maxDepth`, and answers the best move of the deepest search that
-  // finished before the deadline or the stop flag. With `timeSaving` it starts no deeper search
-  // that is unlikely to finish in the time left.
+  // finished before the deadline or the stop flag, or of the search that was cut off, where it had
+  // found a better move among the moves it completed (`depth` is then the deepest one finished).
+  // With `timeSaving` it starts no deeper search that is unlikely to finish in the time left.
   SearchResult Think(const Position& p, int maxDepth, Clock::time_point deadline, const std::atomic<bool>* stop,
                      bool timeSaving = false);
 
@@ -67,7 +68,7 @@ class Search {
   int EndgameShallow(const Position& p, int alpha, int beta, bool passed);
   int LastTwo(Bits player, Bits opponent, int a, int b, int alpha, int beta, bool passed);
   int EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed);
-  int Root(const Position& p, int depth, bool exact, int& bestSquare);
+  int Root(const Position& p, int depth, int& bestSquare);
   int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
 
   Entry* Probe(std::uint64_t key);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -136,5 +137,32 @@ void BM_TopLevelThinking(benchmark::State& state) {
   state.counters["nodes_per_s"] = static_cast<double>(nodes) / processorSeconds;
 }
 BENCHMARK(BM_TopLevelThinking)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The top level's search on 1 thread and on as many as the machine has (up to the engine's
+// limit), each for the top level's thinking time from the same middle-game positions: positions
+// looked at per second of the clock, all threads together, and the depth reached.
+void BM_Threads(benchmark::State& state) {
+  const int threads =
+      state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : static_cast<int>(state.range(0));
+  const std::vector<Position> positions = GamePositions(36, 5, 37);
+  double seconds = 0;
+  double depths = 0;
+  std::uint64_t nodes = 0;
+  for (auto _ : state) {
+    for (const Position& p : positions) {
+      engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits);
+      search.SetThreads(threads);
+      const Clock::time_point start = Clock::now();
+      const engine::SearchResult r = search.Think(p, 60, start + engine::kTopLevelThinking, nullptr);
+      seconds += std::chrono::duration<double>(Clock::now() - start).count();
+      nodes += r.nodes;
+      depths += r.depth;
+    }
+  }
+  state.counters["threads"] = std::clamp(threads, 1, engine::Search::kMostThreads);
+  state.counters["nodes_per_clock_s"] = static_cast<double>(nodes) / seconds;
+  state.counters["depth"] = depths / static_cast<double>(positions.size());
+}
+BENCHMARK(BM_Threads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace engine {
 
@@ -41,6 +42,7 @@ Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, cons
 
   // The top level goes on deepening until its time is up: a deeper search cut off by the deadline
   // still tells it where the move it would play is not the best.
+  if (level == kTopLevel) search.SetThreads(static_cast<int>(std::thread::hardware_concurrency()));
   const SearchResult r = search.Think(p, settings.depth, deadline, stop);
   choice.square = r.square;
   choice.score = r.score;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/evaluation.h"
 
@@ -140,14 +144,25 @@ int FirstMove(const Position& p) {
 
 }  // namespace
 
+// An entry is two words: what is known of a position, and its key exclusive-or that. Several
+// threads read and write the table without locks; an entry that one of them is half-way through
+// writing reads as some other position's, and so as no entry at all.
 struct Search::Entry {
-  std::uint64_t key;
-  std::int16_t lower;  // the value is at least this
-  std::int16_t upper;  // and at most this
-  std::uint8_t depth;
-  std::int8_t move;
-  std::uint16_t worth;  // what it cost to learn: plies searched or empty squares solved
+  std::atomic<std::uint64_t> check;
+  std::atomic<std::uint64_t> data;
 };
+
+namespace {
+
+std::uint64_t Pack(int lower, int upper, int depth, int move, int worth) {
+  return std::uint64_t{static_cast<std::uint16_t>(lower)} | std::uint64_t{static_cast<std::uint16_t>(upper)} << 16 |
+         std::uint64_t{static_cast<std::uint8_t>(depth)} << 32 | std::uint64_t{static_cast<std::uint8_t>(move)} << 40 |
+         std::uint64_t{static_cast<std::uint16_t>(worth)} << 48;
+}
+
+int WorthOf(std::uint64_t data) { return static_cast<int>(data >> 48); }
+
+}  // namespace
 
 void Search::Unmap::operator()(Entry* e) const { munmap(e, bytes); }
 
@@ -160,51 +175,75 @@ Search::Search(int tableBits, const WeightTable* weights) : weights_(weights ? w
   const std::size_t bytes = size * sizeof(Entry);
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) throw std::bad_alloc();
-  table_ = std::unique_ptr<Entry, Unmap>(static_cast<Entry*>(pages), Unmap{bytes});
+  table_ = std::shared_ptr<Entry>(static_cast<Entry*>(pages), Unmap{bytes});
   mask_ = size - 1;
 }
 
+Search::Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights)
+    : table_(std::move(table)), weights_(weights), mask_(mask) {}
+
 Search::~Search() = default;
+
+void Search::SetThreads(int threads) { threads_ = std::clamp(threads, 1, kMostThreads); }
 
 bool Search::TimeUp() {
   if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return true;
+  if (halt_ != nullptr && halt_->load(std::memory_order_relaxed)) return true;
   return Clock::now() >= deadline_;
+}
+
+Search::Stored Search::Read(const Entry& e, std::uint64_t key) {
+  const std::uint64_t data = e.data.load(std::memory_order_relaxed);
+  const std::uint64_t check = e.check.load(std::memory_order_relaxed);
+  Stored s;
+  if ((check ^ data) != key) return s;
+  s.found = true;
+  s.lower = static_cast<std::int16_t>(data & 0xFFFF);
+  s.upper = static_cast<std::int16_t>((data >> 16) & 0xFFFF);
+  s.depth = static_cast<int>((data >> 32) & 0xFF);
+  s.move = static_cast<std::int8_t>((data >> 40) & 0xFF);
+  return s;
 }
 
 // The table is made of pairs of entries. The first of a pair keeps the position that cost the most
 // to learn (the most plies searched or empty squares solved), the second the latest of the others:
 // near the end of the game the many small positions would otherwise drive out the few great ones.
-Search::Entry* Search::Probe(std::uint64_t key) {
-  Entry* pair = table_.get() + (key & mask_ & ~std::uint64_t{1});
-  if (pair[0].key == key) return &pair[0];
-  if (pair[1].key == key) return &pair[1];
-  return nullptr;
+Search::Stored Search::Probe(std::uint64_t key) {
+  const Entry* pair = table_.get() + (key & mask_ & ~std::uint64_t{1});
+  const Stored first = Read(pair[0], key);
+  return first.found ? first : Read(pair[1], key);
 }
 
 void Search::Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move, int worth) {
   Entry* pair = table_.get() + (key & mask_ & ~std::uint64_t{1});
-  Entry* e = pair[0].key == key ? &pair[0] : &pair[1];
+  Entry* e = nullptr;
+  Stored old = Read(pair[0], key);
+  if (old.found) {
+    e = &pair[0];
+  } else if ((old = Read(pair[1], key)).found) {
+    e = &pair[1];
+  }
   int lower = score > alpha ? score : -kInfinity;
   int upper = score < beta ? score : kInfinity;
-  if (e->key == key) {
+  if (e != nullptr) {
     // A deeper look at the same position is worth more than this one.
-    if (e->depth > depth) return;
-    if (e->depth == depth) {
+    if (old.depth > depth) return;
+    if (old.depth == depth) {
       // Two searches of the same depth with different windows: keep what both tell.
-      lower = std::max(lower, static_cast<int>(e->lower));
-      upper = std::min(upper, static_cast<int>(e->upper));
-      if (move < 0) move = e->move;
+      lower = std::max(lower, old.lower);
+      upper = std::min(upper, old.upper);
+      if (move < 0) move = old.move;
     }
-  } else if (worth >= pair[0].worth) {
-    pair[1] = pair[0];
+  } else if (worth >= WorthOf(pair[0].data.load(std::memory_order_relaxed))) {
+    pair[1].data.store(pair[0].data.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    pair[1].check.store(pair[0].check.load(std::memory_order_relaxed), std::memory_order_relaxed);
     e = &pair[0];
+  } else {
+    e = &pair[1];
   }
-  e->key = key;
-  e->lower = static_cast<std::int16_t>(lower);
-  e->upper = static_cast<std::int16_t>(upper);
-  e->depth = static_cast<std::uint8_t>(depth);
-  e->move = static_cast<std::int8_t>(move);
-  e->worth = static_cast<std::uint16_t>(worth);
+  const std::uint64_t data = Pack(lower, upper, depth, move, worth);
+  e->data.store(data, std::memory_order_relaxed);
+  e->check.store(key ^ data, std::memory_order_relaxed);
 }
 
 int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
@@ -241,13 +280,13 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
 
   const std::uint64_t key = Key(p);
   int tableMove = -1;
-  if (const Entry* e = Probe(key)) {
-    if (e->depth >= depth) {
-      if (e->lower >= beta) return e->lower;
-      if (e->upper <= alpha) return e->upper;
-      if (e->lower == e->upper) return e->lower;
+  if (const Stored e = Probe(key)) {
+    if (e.depth >= depth) {
+      if (e.lower >= beta) return e.lower;
+      if (e.upper <= alpha) return e.upper;
+      if (e.lower == e.upper) return e.lower;
     }
-    tableMove = e->move;
+    tableMove = e.move;
   }
 
   Candidate list[32];
@@ -406,15 +445,15 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
   const bool useTable = empty >= kTableEmpty;
   if (useTable) {
     key = Key(p);
-    if (const Entry* e = Probe(key)) {
-      if (e->depth == kSolvedDepth) {
-        const int lower = e->lower / 100;
-        const int upper = e->upper / 100;
+    if (const Stored e = Probe(key)) {
+      if (e.depth == kSolvedDepth) {
+        const int lower = e.lower / 100;
+        const int upper = e.upper / 100;
         if (lower >= beta) return lower;
         if (upper <= alpha) return upper;
         if (lower == upper) return lower;
       }
-      tableMove = e->move;
+      tableMove = e.move;
     }
   }
 
@@ -429,9 +468,9 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
   if (empty > kEtcEmpty) {
     for (int i = 0; i < n; ++i) {
       const Position child = Play(p, list[i].square, list[i].flips);
-      if (const Entry* e = Probe(Key(child))) {
-        if (e->depth == kSolvedDepth && -(e->upper / 100) >= beta) {
-          const int v = -(e->upper / 100);
+      if (const Stored e = Probe(Key(child))) {
+        if (e.depth == kSolvedDepth && -(e.upper / 100) >= beta) {
+          const int v = -(e.upper / 100);
           if (useTable) Store(key, kSolvedDepth, v * 100, alpha0 * 100, beta * 100, list[i].square, empty);
           return v;
         }
@@ -463,7 +502,7 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
 int Search::Root(const Position& p, int depth, int& bestSquare) {
   const Bits moves = Moves(p);
   int tableMove = -1;
-  if (const Entry* e = Probe(Key(p))) tableMove = e->move;
+  if (const Stored e = Probe(Key(p))) tableMove = e.move;
   Candidate list[32];
   const int n = OrderMoves(p, moves, tableMove, list);
   int alpha = -kInfinity;
@@ -515,6 +554,32 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
   if (Count(moves) == 1) return result;
   const Clock::time_point start = Clock::now();
   const int empty = p.EmptyCount();
+
+  // Helpers search the same position on threads of their own, each from its own depth, and leave
+  // what they learn in the shared table, where this search finds it; their own answers are never
+  // used. They stop when this search ends, and it ends only when every one has been joined.
+  std::atomic<bool> halt{false};
+  std::vector<std::unique_ptr<Search>> helpers;
+  std::vector<std::thread> threads;
+  for (int i = 1; i < threads_; ++i) {
+    helpers.push_back(std::unique_ptr<Search>(new Search(table_, mask_, weights_)));
+    Search& helper = *helpers.back();
+    helper.deadline_ = deadline;
+    helper.stop_ = stop;
+    helper.halt_ = &halt;
+    try {
+      threads.emplace_back([&helper, p, maxDepth, i] { helper.Help(p, maxDepth, i); });
+    } catch (const std::system_error&) {
+      helpers.pop_back();
+      break;  // no more threads to be had: the search goes on with those it has
+    }
+  }
+  const auto joinHelpers = [&] {
+    halt = true;
+    for (std::thread& t : threads) t.join();
+    for (const auto& helper : helpers) nodes_ += helper->nodes_;
+  };
+
   for (int depth = 1; depth <= maxDepth; ++depth) {
     int square = kPass;
     const int score = Root(p, depth, square);
@@ -543,8 +608,22 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
       if ((now - start) * 4 > deadline - now) break;
     }
   }
+  joinHelpers();
   result.nodes = nodes_;
   return result;
+}
+
+void Search::Help(const Position& p, int maxDepth, int index) {
+  nodes_ = 0;
+  nextCheck_ = 0;
+  aborted_ = false;
+  // Every other helper a ply ahead of the main search, so that they part ways and fill the table
+  // with different positions.
+  for (int depth = 1 + index % 2; depth <= maxDepth && depth <= p.EmptyCount(); ++depth) {
+    int square = kPass;
+    Root(p, depth, square);
+    if (aborted_) return;
+  }
 }
 
 int Search::Value(const Position& p, int depth) {
@@ -558,7 +637,7 @@ int Search::Value(const Position& p, int depth) {
 
 int Search::SolveRoot(const Position& p, int alpha, int beta, int& bestSquare) {
   int tableMove = -1;
-  if (const Entry* e = Probe(Key(p))) tableMove = e->move;
+  if (const Stored e = Probe(Key(p))) tableMove = e.move;
   Candidate list[32];
   const int n = OrderEndgameMoves(p, Moves(p), tableMove, list);
   const int alpha0 = alpha;

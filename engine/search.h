@@ -46,6 +46,10 @@ class Search {
   SearchResult Think(const Position& p, int maxDepth, Clock::time_point deadline, const std::atomic<bool>* stop,
                      bool timeSaving = false);
 
+  // The number of threads Think searches on, sharing the table: 1 (the default) to kMostThreads.
+  void SetThreads(int threads);
+  static constexpr int kMostThreads = 8;
+
   // The final disc difference with best play, and a move that reaches it. When the deadline or
   // the stop flag comes first, `stopped` is set and the move is not to be trusted.
   SearchResult Solve(const Position& p, Clock::time_point deadline, const std::atomic<bool>* stop);
@@ -56,6 +60,15 @@ class Search {
 
  private:
   struct Entry;
+  // What the table holds on a position, when it holds anything.
+  struct Stored {
+    bool found = false;
+    int lower = 0;
+    int upper = 0;
+    int depth = 0;
+    int move = -1;
+    explicit operator bool() const { return found; }
+  };
   struct Unmap {
     std::size_t bytes;
     void operator()(Entry* e) const;
@@ -71,11 +84,15 @@ class Search {
   int Root(const Position& p, int depth, int& bestSquare);
   int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
 
-  Entry* Probe(std::uint64_t key);
+  // A helper of a search on many threads, sharing its table.
+  Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights);
+  void Help(const Position& p, int maxDepth, int index);
+  static Stored Read(const Entry& e, std::uint64_t key);
+  Stored Probe(std::uint64_t key);
   void Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move, int worth);
   bool TimeUp();
 
-  std::unique_ptr<Entry, Unmap> table_;
+  std::shared_ptr<Entry> table_;
   const WeightTable* weights_;
   std::uint64_t mask_ = 0;
   std::uint64_t nodes_ = 0;
@@ -86,6 +103,9 @@ class Search {
   Clock::time_point deadline_{};
   const std::atomic<bool>* stop_ = nullptr;
   bool aborted_ = false;
+  // Set when the search that a helper helps is over.
+  const std::atomic<bool>* halt_ = nullptr;
+  int threads_ = 1;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <future>
 #include <random>
 #include <string>
@@ -303,6 +304,57 @@ TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
   const engine::SearchResult r = solver.Solve(late, Clock::now() + std::chrono::minutes(1), &stop);
   EXPECT_TRUE(r.stopped);
   EXPECT_TRUE(engine::Moves(late) & Bit(r.square));
+}
+
+namespace {
+
+// The threads of this process, as the system counts them.
+int ThreadsNow() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(EngineLevels, AStopEndsASearchOnManyThreadsWithEveryThreadJoined) {
+  Position p;
+  for (const Position& q : RandomPositions(5, 13)) {
+    if (q.EmptyCount() == 36 && engine::Moves(q) != 0) p = q;
+  }
+  ASSERT_EQ(p.EmptyCount(), 36);
+  const int before = ThreadsNow();
+  ASSERT_GT(before, 0);
+
+  // Stopped from another thread with a minute to go; more threads than this machine may have.
+  std::atomic<bool> stop{false};
+  auto running = std::async(std::launch::async, [&] {
+    engine::Search search(20);
+    search.SetThreads(engine::Search::kMostThreads);
+    return search.Think(p, 60, Clock::now() + std::chrono::minutes(1), &stop);
+  });
+  ASSERT_EQ(running.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  // The helpers are at work beside the search and the thread that runs it.
+  EXPECT_GT(ThreadsNow(), before + 1);
+  stop = true;
+  ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop was not heard";
+  const engine::SearchResult r = running.get();
+  EXPECT_TRUE(r.stopped);
+  EXPECT_TRUE(engine::Moves(p) & Bit(r.square));
+  // Every helper has been joined by the time the search answers.
+  EXPECT_EQ(ThreadsNow(), before);
+
+  // The same search with the stop given before it starts: the helpers see it as soon as they begin.
+  stop = true;
+  engine::Search search(20);
+  search.SetThreads(engine::Search::kMostThreads);
+  const engine::SearchResult early = search.Think(p, 60, Clock::now() + std::chrono::minutes(1), &stop);
+  EXPECT_TRUE(engine::Moves(p) & Bit(early.square));
+  EXPECT_LT(early.nodes, 20'000u * engine::Search::kMostThreads);
+  EXPECT_EQ(ThreadsNow(), before);
 }
 
 // ---- Reading positions ----

@@ -30,7 +30,7 @@ constexpr int kSolvedDepth = 200;
 constexpr int kTableEmpty = 8;
 // At this many empty squares and fewer the solver tries the empty squares one by one instead of
 // generating moves.
-constexpr int kSmallEmpty = 6;
+constexpr int kSmallEmpty = 5;
 // From this many empty squares up the solver looks for stable discs to close the window early,
 // when alpha is at least kStabilityAlpha (below that the other side would need more stable discs
 // than it ever has this early).

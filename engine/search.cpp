@@ -26,8 +26,12 @@ constexpr int kInfinity = 30000;
 // The depth recorded for a position solved to the end of the game.
 constexpr int kSolvedDepth = 200;
 // Below this many empty squares the solver stops consulting the table: the positions are cheap to
-// solve again and would only crowd out the valuable ones.
-constexpr int kTableEmpty = 8;
+// solve again and would only crowd out the valuable ones. A solve from many empty squares gains
+// by keeping smaller positions than a short one, whose time goes rather to the system handing
+// over the table's pages as they are first written.
+constexpr int kTableEmpty = 10;
+constexpr int kLongSolveTableEmpty = 8;
+constexpr int kLongSolveEmpty = 18;
 // At this many empty squares and fewer the solver tries the empty squares one by one instead of
 // generating moves.
 constexpr int kSmallEmpty = 5;
@@ -442,7 +446,7 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
 
   std::uint64_t key = 0;
   int tableMove = -1;
-  const bool useTable = empty >= kTableEmpty;
+  const bool useTable = empty >= tableEmpty_;
   if (useTable) {
     key = Key(p);
     if (const Stored e = Probe(key)) {
@@ -670,6 +674,7 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
   deadline_ = deadline;
   stop_ = stop;
   aborted_ = false;
+  tableEmpty_ = p.EmptyCount() >= kLongSolveEmpty ? kLongSolveTableEmpty : kTableEmpty;
   SearchResult result;
   result.exact = true;
   result.depth = p.EmptyCount();

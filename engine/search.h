@@ -106,6 +106,8 @@ class Search {
   // Set when the search that a helper helps is over.
   const std::atomic<bool>* halt_ = nullptr;
   int threads_ = 1;
+  // The fewest empty squares at which the solver uses the table, chosen for each solve.
+  int tableEmpty_ = 10;
 };
 
 }  // namespace engine

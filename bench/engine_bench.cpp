@@ -106,46 +106,57 @@ void BM_Solve(benchmark::State& state) {
 }
 BENCHMARK(BM_Solve)->Arg(16)->Arg(20)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The processor time all the threads of this program have used, in seconds.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // The top level's move in the middle of the game, with the thinking time it has in a game: how
-// much of that time it is at work, by the clock and in processor time, and how deep it gets. The
-// processor time falls short of the clock's only when another program has the core.
+// much of that time it is at work, by the clock, and in processor time of the thread that asked
+// and of all the threads together; how deep it gets, and how many positions it looks at. The
+// processor time falls short of the clock's only when other programs have the cores.
 void BM_TopLevelThinking(benchmark::State& state) {
   const std::vector<Position> positions = GamePositions(36, 10, 36);
   double clockSeconds = 0;
-  double processorSeconds = 0;
-  double leastProcessor = 1e9;
+  double threadSeconds = 0;
+  double allSeconds = 0;
   double depths = 0;
   std::uint64_t nodes = 0;
   for (auto _ : state) {
     for (const Position& p : positions) {
       const Clock::time_point start = Clock::now();
-      const double before = ThreadSeconds();
+      const double thread = ThreadSeconds();
+      const double all = ProcessSeconds();
       const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, start + engine::kTopLevelThinking, nullptr);
-      const double used = ThreadSeconds() - before;
+      threadSeconds += ThreadSeconds() - thread;
+      allSeconds += ProcessSeconds() - all;
       clockSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-      processorSeconds += used;
-      leastProcessor = std::min(leastProcessor, used);
       depths += c.depth;
       nodes += c.nodes;
     }
   }
   const double count = static_cast<double>(positions.size());
   state.counters["clock_s"] = clockSeconds / count;
-  state.counters["processor_s"] = processorSeconds / count;
-  state.counters["least_processor_s"] = leastProcessor;
+  state.counters["thread_processor_s"] = threadSeconds / count;
+  state.counters["all_processor_s"] = allSeconds / count;
   state.counters["depth"] = depths / count;
-  state.counters["nodes_per_s"] = static_cast<double>(nodes) / processorSeconds;
+  state.counters["nodes_per_clock_s"] = static_cast<double>(nodes) / clockSeconds;
+  state.counters["nodes_per_processor_s"] = static_cast<double>(nodes) / allSeconds;
 }
 BENCHMARK(BM_TopLevelThinking)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The top level's search on 1 thread and on as many as the machine has (up to the engine's
 // limit), each for the top level's thinking time from the same middle-game positions: positions
-// looked at per second of the clock, all threads together, and the depth reached.
+// looked at per second of the clock and per second of processor time, all threads together, the
+// processor seconds they had per second of the clock, and the depth reached.
 void BM_Threads(benchmark::State& state) {
   const int threads =
       state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : static_cast<int>(state.range(0));
   const std::vector<Position> positions = GamePositions(36, 5, 37);
   double seconds = 0;
+  double processor = 0;
   double depths = 0;
   std::uint64_t nodes = 0;
   for (auto _ : state) {
@@ -153,7 +164,9 @@ void BM_Threads(benchmark::State& state) {
       engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits);
       search.SetThreads(threads);
       const Clock::time_point start = Clock::now();
+      const double all = ProcessSeconds();
       const engine::SearchResult r = search.Think(p, 60, start + engine::kTopLevelThinking, nullptr);
+      processor += ProcessSeconds() - all;
       seconds += std::chrono::duration<double>(Clock::now() - start).count();
       nodes += r.nodes;
       depths += r.depth;
@@ -161,6 +174,8 @@ void BM_Threads(benchmark::State& state) {
   }
   state.counters["threads"] = std::clamp(threads, 1, engine::Search::kMostThreads);
   state.counters["nodes_per_clock_s"] = static_cast<double>(nodes) / seconds;
+  state.counters["nodes_per_processor_s"] = static_cast<double>(nodes) / processor;
+  state.counters["cores_had"] = processor / seconds;
   state.counters["depth"] = depths / static_cast<double>(positions.size());
 }
 BENCHMARK(BM_Threads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -40,8 +40,8 @@ Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, cons
     return choice;
   }
 
-  // The top level goes on deepening until its time is up: a deeper search cut off by the deadline
-  // still tells it where the move it would play is not the best.
+  // The top level goes on deepening until its time is up (a deeper search cut off by the deadline
+  // still tells it where the move it would play is not the best), on every core of the machine.
   if (level == kTopLevel) search.SetThreads(static_cast<int>(std::thread::hardware_concurrency()));
   const SearchResult r = search.Think(p, settings.depth, deadline, stop);
   choice.square = r.square;

@@ -39,9 +39,9 @@ struct Choice {
 };
 
 // The move of `level` (kFirstSearchLevel to kTopLevel; a level outside is taken as the nearest)
-// for the side to move. Stops by the deadline, or at once when `stop` (which
-// may be null) becomes true, answering the best move found so far; the answer is always a legal
-// move, or kPass when there is none. Touches nothing but its own memory and `stop`, so it may run
+// for the side to move. Stops by the deadline, or at once when `stop` (which may be null) becomes
+// true, answering the best move found so far; the answer is always a legal move, or kPass when
+// there is none. Touches nothing but its own memory and `stop`, so it may run
 // on a thread of its own while the window goes on.
 Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, const std::atomic<bool>* stop);
 

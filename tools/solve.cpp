@@ -13,7 +13,8 @@
 //   with --level N    that level's move and the time it took:
 //                       c4 1.903 s
 //   with --check      the solver's answer as without --level, timed in processor seconds with a
-//                     fresh table for each position, the positions it went through, and the
+//                     fresh table of the top level's size for each position, the positions it
+//                     went through, and the
 //                     score written after the ';' (the first "square:score" there, the best
 //                     move's) beside it, with "differs" where the two are not the same:
 //                       c4 +2 0.412 s 9876543 positions, given +2

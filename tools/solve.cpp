@@ -14,9 +14,9 @@
 //                       c4 1.903 s
 //   with --check      the solver's answer as without --level, timed in processor seconds with a
 //                     fresh table of the top level's size for each position, the positions it
-//                     went through, and the
-//                     score written after the ';' (the first "square:score" there, the best
-//                     move's) beside it, with "differs" where the two are not the same:
+//                     went through, and the score written after the ';' (the first
+//                     "square:score" there, the best move's) beside it, with "differs" where the
+//                     two are not the same:
 //                       c4 +2 0.412 s 9876543 positions, given +2
 //                     then a last line with the total time and positions and how many agreed.
 //                     The exit status is 1 when a score differs.

@@ -1,6 +1,7 @@
 // Benchmarks of the searching engine. They print figures and judge nothing.
 //
 //   engine_bench                                  everything (the 24-empty solves take minutes)
+//   engine_bench --benchmark_filter=TopLevel      the top level's use of its thinking time
 //   engine_bench --benchmark_filter=Perft         one of them
 //
 // The positions are the engine's own: games from the start with a few random moves and then
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -103,5 +105,79 @@ void BM_Solve(benchmark::State& state) {
   state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Solve)->Arg(16)->Arg(20)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The processor time all the threads of this program have used, in seconds.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The top level's move in the middle of the game, with the thinking time it has in a game: how
+// much of that time it is at work, by the clock, and in processor time of the thread that asked
+// and of all the threads together; how deep it gets, and how many positions it looks at. The
+// processor time falls short of the clock's only when other programs have the cores.
+void BM_TopLevelThinking(benchmark::State& state) {
+  const std::vector<Position> positions = GamePositions(36, 10, 36);
+  double clockSeconds = 0;
+  double threadSeconds = 0;
+  double allSeconds = 0;
+  double depths = 0;
+  std::uint64_t nodes = 0;
+  for (auto _ : state) {
+    for (const Position& p : positions) {
+      const Clock::time_point start = Clock::now();
+      const double thread = ThreadSeconds();
+      const double all = ProcessSeconds();
+      const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, start + engine::kTopLevelThinking, nullptr);
+      threadSeconds += ThreadSeconds() - thread;
+      allSeconds += ProcessSeconds() - all;
+      clockSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      depths += c.depth;
+      nodes += c.nodes;
+    }
+  }
+  const double count = static_cast<double>(positions.size());
+  state.counters["clock_s"] = clockSeconds / count;
+  state.counters["thread_processor_s"] = threadSeconds / count;
+  state.counters["all_processor_s"] = allSeconds / count;
+  state.counters["depth"] = depths / count;
+  state.counters["nodes_per_clock_s"] = static_cast<double>(nodes) / clockSeconds;
+  state.counters["nodes_per_processor_s"] = static_cast<double>(nodes) / allSeconds;
+}
+BENCHMARK(BM_TopLevelThinking)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The top level's search on 1 thread and on as many as the machine has (up to the engine's
+// limit), each for the top level's thinking time from the same middle-game positions: positions
+// looked at per second of the clock and per second of processor time, all threads together, the
+// processor seconds they had per second of the clock, and the depth reached.
+void BM_Threads(benchmark::State& state) {
+  const int threads =
+      state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : static_cast<int>(state.range(0));
+  const std::vector<Position> positions = GamePositions(36, 5, 37);
+  double seconds = 0;
+  double processor = 0;
+  double depths = 0;
+  std::uint64_t nodes = 0;
+  for (auto _ : state) {
+    for (const Position& p : positions) {
+      engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits);
+      search.SetThreads(threads);
+      const Clock::time_point start = Clock::now();
+      const double all = ProcessSeconds();
+      const engine::SearchResult r = search.Think(p, 60, start + engine::kTopLevelThinking, nullptr);
+      processor += ProcessSeconds() - all;
+      seconds += std::chrono::duration<double>(Clock::now() - start).count();
+      nodes += r.nodes;
+      depths += r.depth;
+    }
+  }
+  state.counters["threads"] = std::clamp(threads, 1, engine::Search::kMostThreads);
+  state.counters["nodes_per_clock_s"] = static_cast<double>(nodes) / seconds;
+  state.counters["nodes_per_processor_s"] = static_cast<double>(nodes) / processor;
+  state.counters["cores_had"] = processor / seconds;
+  state.counters["depth"] = depths / static_cast<double>(positions.size());
+}
+BENCHMARK(BM_Threads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

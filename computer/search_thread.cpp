@@ -1,6 +1,6 @@
 #include "computer/search_thread.h"
 
-#include "engine/engine.h"
+#include "computer/levels.h"
 
 SearchThread::~SearchThread() { Stop(); }
 
@@ -16,7 +16,7 @@ void SearchThread::Start(const GameState& g, int level, Clock::time_point deadli
   // The engine reads its own copy: the game's state goes on changing on the window's thread.
   const engine::Position position = engine::FromGameState(g, engine::SideToMove(g));
   thread_ = std::thread([this, position, level, deadline, generation] {
-    const engine::Choice choice = engine::ChooseMove(position, level, deadline, &stop_);
+    const engine::Choice choice = LevelMove(position, level, deadline, &stop_);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       answered_ = generation;

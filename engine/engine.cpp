@@ -1,26 +1,9 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-
-#include "computer/computer.h"
+#include <thread>
 
 namespace engine {
-
-namespace {
-
-// Level 1: the game's own computer, asked through a game state of its own.
-Choice DesignedComputer(const Position& p) {
-  GameState g = ToGameState(p, WHITE);
-  std::int16_t col = 0;
-  std::int16_t row = 0;
-  Choice c;
-  c.depth = 1;
-  c.score = ChooseComputerSquare(g, col, row);
-  if (c.score != 0) c.square = (row - 1) * 8 + (col - 1);
-  return c;
-}
-
-}  // namespace
 
 Level LevelSettings(int level) {
   switch (level) {
@@ -33,8 +16,7 @@ Level LevelSettings(int level) {
 }
 
 Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, const std::atomic<bool>* stop) {
-  level = std::clamp(level, kFirstLevel, kTopLevel);
-  if (level == 1) return DesignedComputer(p);
+  level = std::clamp(level, kFirstSearchLevel, kTopLevel);
 
   Choice choice;
   if (Moves(p) == 0) return choice;
@@ -58,7 +40,10 @@ Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, cons
     return choice;
   }
 
-  const SearchResult r = search.Think(p, settings.depth, deadline, stop, level == kTopLevel);
+  // The top level goes on deepening until its time is up (a deeper search cut off by the deadline
+  // still tells it where the move it would play is not the best), on every core of the machine.
+  if (level == kTopLevel) search.SetThreads(static_cast<int>(std::thread::hardware_concurrency()));
+  const SearchResult r = search.Think(p, settings.depth, deadline, stop);
   choice.square = r.square;
   choice.score = r.score;
   choice.exact = r.exact;

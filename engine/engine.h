@@ -1,8 +1,9 @@
-// The computer's strength, level by level, and the one call that chooses its move.
+// The searching levels of the computer's strength, and the one call that chooses their move.
 //
-// Level 1 is the game's own computer, which looks one move ahead and weights squares by where
-// they lie. The levels above it search deeper and solve the end of the game sooner; the top level
-// thinks for as long as it is given and plays the end perfectly from about 20 empty squares.
+// The levels from kFirstSearchLevel up search deeper and solve the end of the game sooner, level
+// by level; the top level thinks for as long as it is given and plays the end perfectly from about
+// 20 empty squares. The level below them is the game's own computer, which is not the engine's:
+// computer/levels.h chooses between the two.
 #pragma once
 
 #include <atomic>
@@ -14,7 +15,7 @@
 
 namespace engine {
 
-inline constexpr int kFirstLevel = 1;
+inline constexpr int kFirstSearchLevel = 2;
 inline constexpr int kTopLevel = 6;
 
 struct Level {
@@ -23,7 +24,7 @@ struct Level {
   int tableBits;     // the size of its transposition table, 2^tableBits entries
 };
 
-// The settings of levels 2 to the top level.
+// The settings of the levels kFirstSearchLevel to kTopLevel.
 Level LevelSettings(int level);
 
 // The top level's thinking time when it has the whole of the computer's two-second pause.
@@ -37,9 +38,10 @@ struct Choice {
   std::uint64_t nodes = 0;
 };
 
-// The move of `level` for the side to move. Stops by the deadline, or at once when `stop` (which
-// may be null) becomes true, answering the best move found so far; the answer is always a legal
-// move, or kPass when there is none. Touches nothing but its own memory and `stop`, so it may run
+// The move of `level` (kFirstSearchLevel to kTopLevel; a level outside is taken as the nearest)
+// for the side to move. Stops by the deadline, or at once when `stop` (which may be null) becomes
+// true, answering the best move found so far; the answer is always a legal move, or kPass when
+// there is none. Touches nothing but its own memory and `stop`, so it may run
 // on a thread of its own while the window goes on.
 Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, const std::atomic<bool>* stop);
 

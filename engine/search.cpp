@@ -3,11 +3,22 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cmath>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/evaluation.h"
 
 namespace engine {
+
+struct Candidate {
+  int square;
+  Bits flips;
+  int order;  // smaller is tried sooner
+};
 
 namespace {
 
@@ -15,13 +26,36 @@ constexpr int kInfinity = 30000;
 // The depth recorded for a position solved to the end of the game.
 constexpr int kSolvedDepth = 200;
 // Below this many empty squares the solver stops consulting the table: the positions are cheap to
-// solve again and would only crowd out the valuable ones.
+// solve again and would only crowd out the valuable ones. A solve from many empty squares gains
+// by keeping smaller positions than a short one, whose time goes rather to the system handing
+// over the table's pages as they are first written.
 constexpr int kTableEmpty = 10;
+constexpr int kLongSolveTableEmpty = 8;
+constexpr int kLongSolveEmpty = 18;
 // At this many empty squares and fewer the solver tries the empty squares one by one instead of
 // generating moves.
-constexpr int kSmallEmpty = 6;
-// From this many empty squares up the solver looks for stable discs to close the window early.
-constexpr int kStabilityEmpty = 99;
+constexpr int kSmallEmpty = 5;
+// From this many empty squares up the solver looks for stable discs to close the window early,
+// when alpha is at least kStabilityAlpha (below that the other side would need more stable discs
+// than it ever has this early).
+constexpr int kStabilityEmpty = 12;
+constexpr int kStabilityAlpha = 0;
+// Above this many empty squares the solver looks up every move's position in the table before it
+// searches any of them.
+constexpr int kEtcEmpty = 12;
+// From these many empty squares up the solver orders its moves by a search one, then two plies
+// deep of each, besides the count of replies.
+constexpr int kSortSearchEmpty = 14;
+constexpr int kSortDeepEmpty = 19;
+// The ordering's weights: a reply is worth this much (a corner among them twice), an empty square
+// next to the other side's discs this much, a move into an odd region this much less, and the
+// short search's value (hundredths of a disc) this fraction.
+constexpr int kReplyWeight = 16;
+constexpr int kPotentialWeight = 10;
+constexpr int kParityBonus = 4;
+constexpr int kValueDivisor = 16;
+// The solver's first guess at the score comes from a search this many plies deep.
+constexpr int kGuessDepth = 2;
 
 // The four quadrants of the board. The last move in a region with an odd number of empty squares
 // tends to be the side to move's, so those squares are tried first near the end.
@@ -38,12 +72,6 @@ inline Bits OddRegions(Bits empty) {
 }
 
 constexpr Bits kXSquares = 0x0042000000004200ull;
-
-struct Candidate {
-  int square;
-  Bits flips;
-  int order;  // smaller is tried sooner
-};
 
 // Fills `out` with the moves, the table's move first and the rest by how few moves they leave the
 // other side (a move that leaves it few choices is usually good, and its subtree is small), with
@@ -73,10 +101,35 @@ int OrderMoves(const Position& p, Bits moves, int tableMove, Candidate* out) {
   return n;
 }
 
+// The squares around each square. A square with none of the other side's discs around it turns
+// nothing, which is cheaper to see than to look along its eight lines.
+struct NeighbourTable {
+  Bits of[64];
+};
+constexpr NeighbourTable MakeNeighbours() {
+  NeighbourTable t{};
+  for (int s = 0; s < 64; ++s) {
+    for (int dr = -1; dr <= 1; ++dr) {
+      for (int dc = -1; dc <= 1; ++dc) {
+        const int r = Row(s) + dr;
+        const int c = Column(s) + dc;
+        if ((dr != 0 || dc != 0) && r >= 0 && r < 8 && c >= 0 && c < 8) t.of[s] |= Bit(r * 8 + c);
+      }
+    }
+  }
+  return t;
+}
+constexpr NeighbourTable kAround = MakeNeighbours();
+
+// The discs the side to move turns on `square`, with the quick look first.
+inline Bits QuickFlips(int square, Bits player, Bits opponent) {
+  return (kAround.of[square] & opponent) ? Flips(square, player, opponent) : 0;
+}
+
 // The final score when one empty square is left and the side to move is to play it if it can.
 inline int LastOne(Bits player, Bits opponent, int square) {
-  if (const Bits flips = Flips(square, player, opponent)) return 2 * (Count(player) + Count(flips) + 1) - 64;
-  if (const Bits flips = Flips(square, opponent, player)) return 64 - 2 * (Count(opponent) + Count(flips) + 1);
+  if (const Bits flips = QuickFlips(square, player, opponent)) return 2 * (Count(player) + Count(flips) + 1) - 64;
+  if (const Bits flips = QuickFlips(square, opponent, player)) return 64 - 2 * (Count(opponent) + Count(flips) + 1);
   // Nobody can play there: the empty square goes to the winner, and 63 discs never tie.
   const int diff = 2 * Count(player) - 63;
   return diff > 0 ? diff + 1 : diff - 1;
@@ -84,14 +137,36 @@ inline int LastOne(Bits player, Bits opponent, int square) {
 
 }  // namespace
 
+namespace {
+
+// The first move in the search's own order: what is answered when not even the first ply is done.
+int FirstMove(const Position& p) {
+  Candidate list[32];
+  OrderMoves(p, Moves(p), -1, list);
+  return list[0].square;
+}
+
+}  // namespace
+
+// An entry is two words: what is known of a position, and its key exclusive-or that. Several
+// threads read and write the table without locks; an entry that one of them is half-way through
+// writing reads as some other position's, and so as no entry at all.
 struct Search::Entry {
-  std::uint64_t key;
-  std::int16_t lower;  // the value is at least this
-  std::int16_t upper;  // and at most this
-  std::uint8_t depth;
-  std::int8_t move;
-  std::uint16_t unused;
+  std::atomic<std::uint64_t> check;
+  std::atomic<std::uint64_t> data;
 };
+
+namespace {
+
+std::uint64_t Pack(int lower, int upper, int depth, int move, int worth) {
+  return std::uint64_t{static_cast<std::uint16_t>(lower)} | std::uint64_t{static_cast<std::uint16_t>(upper)} << 16 |
+         std::uint64_t{static_cast<std::uint8_t>(depth)} << 32 | std::uint64_t{static_cast<std::uint8_t>(move)} << 40 |
+         std::uint64_t{static_cast<std::uint16_t>(worth)} << 48;
+}
+
+int WorthOf(std::uint64_t data) { return static_cast<int>(data >> 48); }
+
+}  // namespace
 
 void Search::Unmap::operator()(Entry* e) const { munmap(e, bytes); }
 
@@ -104,39 +179,75 @@ Search::Search(int tableBits, const WeightTable* weights) : weights_(weights ? w
   const std::size_t bytes = size * sizeof(Entry);
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) throw std::bad_alloc();
-  table_ = std::unique_ptr<Entry, Unmap>(static_cast<Entry*>(pages), Unmap{bytes});
+  table_ = std::shared_ptr<Entry>(static_cast<Entry*>(pages), Unmap{bytes});
   mask_ = size - 1;
 }
 
+Search::Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights)
+    : table_(std::move(table)), weights_(weights), mask_(mask) {}
+
 Search::~Search() = default;
+
+void Search::SetThreads(int threads) { threads_ = std::clamp(threads, 1, kMostThreads); }
 
 bool Search::TimeUp() {
   if (stop_ != nullptr && stop_->load(std::memory_order_relaxed)) return true;
+  if (halt_ != nullptr && halt_->load(std::memory_order_relaxed)) return true;
   return Clock::now() >= deadline_;
 }
 
-Search::Entry* Search::Probe(std::uint64_t key) {
-  Entry* e = table_.get() + (key & mask_);
-  return e->key == key ? e : nullptr;
+Search::Stored Search::Read(const Entry& e, std::uint64_t key) {
+  const std::uint64_t data = e.data.load(std::memory_order_relaxed);
+  const std::uint64_t check = e.check.load(std::memory_order_relaxed);
+  Stored s;
+  if ((check ^ data) != key) return s;
+  s.found = true;
+  s.lower = static_cast<std::int16_t>(data & 0xFFFF);
+  s.upper = static_cast<std::int16_t>((data >> 16) & 0xFFFF);
+  s.depth = static_cast<int>((data >> 32) & 0xFF);
+  s.move = static_cast<std::int8_t>((data >> 40) & 0xFF);
+  return s;
 }
 
-void Search::Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move) {
-  Entry* e = table_.get() + (key & mask_);
+// The table is made of pairs of entries. The first of a pair keeps the position that cost the most
+// to learn (the most plies searched or empty squares solved), the second the latest of the others:
+// near the end of the game the many small positions would otherwise drive out the few great ones.
+Search::Stored Search::Probe(std::uint64_t key) {
+  const Entry* pair = table_.get() + (key & mask_ & ~std::uint64_t{1});
+  const Stored first = Read(pair[0], key);
+  return first.found ? first : Read(pair[1], key);
+}
+
+void Search::Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move, int worth) {
+  Entry* pair = table_.get() + (key & mask_ & ~std::uint64_t{1});
+  Entry* e = nullptr;
+  Stored old = Read(pair[0], key);
+  if (old.found) {
+    e = &pair[0];
+  } else if ((old = Read(pair[1], key)).found) {
+    e = &pair[1];
+  }
   int lower = score > alpha ? score : -kInfinity;
   int upper = score < beta ? score : kInfinity;
-  // A deeper look at the same position is worth more than this one.
-  if (e->key == key && e->depth > depth) return;
-  if (e->key == key && e->depth == depth) {
-    // Two searches of the same depth with different windows: keep what both tell.
-    lower = std::max(lower, static_cast<int>(e->lower));
-    upper = std::min(upper, static_cast<int>(e->upper));
-    if (move < 0) move = e->move;
+  if (e != nullptr) {
+    // A deeper look at the same position is worth more than this one.
+    if (old.depth > depth) return;
+    if (old.depth == depth) {
+      // Two searches of the same depth with different windows: keep what both tell.
+      lower = std::max(lower, old.lower);
+      upper = std::min(upper, old.upper);
+      if (move < 0) move = old.move;
+    }
+  } else if (worth >= WorthOf(pair[0].data.load(std::memory_order_relaxed))) {
+    pair[1].data.store(pair[0].data.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    pair[1].check.store(pair[0].check.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    e = &pair[0];
+  } else {
+    e = &pair[1];
   }
-  e->key = key;
-  e->lower = static_cast<std::int16_t>(lower);
-  e->upper = static_cast<std::int16_t>(upper);
-  e->depth = static_cast<std::uint8_t>(depth);
-  e->move = static_cast<std::int8_t>(move);
+  const std::uint64_t data = Pack(lower, upper, depth, move, worth);
+  e->data.store(data, std::memory_order_relaxed);
+  e->check.store(key ^ data, std::memory_order_relaxed);
 }
 
 int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
@@ -173,13 +284,13 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
 
   const std::uint64_t key = Key(p);
   int tableMove = -1;
-  if (const Entry* e = Probe(key)) {
-    if (e->depth >= depth) {
-      if (e->lower >= beta) return e->lower;
-      if (e->upper <= alpha) return e->upper;
-      if (e->lower == e->upper) return e->lower;
+  if (const Stored e = Probe(key)) {
+    if (e.depth >= depth) {
+      if (e.lower >= beta) return e.lower;
+      if (e.upper <= alpha) return e.upper;
+      if (e.lower == e.upper) return e.lower;
     }
-    tableMove = e->move;
+    tableMove = e.move;
   }
 
   Candidate list[32];
@@ -204,23 +315,25 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
       if (alpha >= beta) break;
     }
   }
-  Store(key, depth, best, alpha0, beta, bestSquare);
+  Store(key, depth, best, alpha0, beta, bestSquare, depth);
   return best;
 }
 
-int Search::EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed) {
+extern int Search::EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed) {
   ++nodes_;
-  if (count == 1) return LastOne(player, opponent, squares[0]);
+  if (count == 2) return LastTwo(player, opponent, squares[0], squares[1], alpha, beta, passed);
   int best = -kInfinity;
-  int rest[kSmallEmpty];
+  const int last = count - 1;
   for (int i = 0; i < count; ++i) {
     const int square = squares[i];
-    const Bits flips = Flips(square, player, opponent);
+    const Bits flips = QuickFlips(square, player, opponent);
     if (flips == 0) continue;
-    int k = 0;
-    for (int j = 0; j < count; ++j)
-      if (j != i) rest[k++] = squares[j];
-    const int v = -EndgameSmall(opponent & ~flips, player | flips | Bit(square), rest, count - 1, -beta, -alpha, false);
+    // The rest of the squares, in the same places but for the one played, which trades places
+    // with the last.
+    squares[i] = squares[last];
+    const int v = -EndgameSmall(opponent & ~flips, player | flips | Bit(square), squares, last, -beta, -alpha, false);
+    squares[last] = squares[i];
+    squares[i] = square;
     if (v > best) {
       best = v;
       if (v > alpha) alpha = v;
@@ -232,6 +345,22 @@ int Search::EndgameSmall(Bits player, Bits opponent, int* squares, int count, in
   return -EndgameSmall(opponent, player, squares, count, -beta, -alpha, true);
 }
 
+int Search::LastTwo(Bits player, Bits opponent, int a, int b, int alpha, int beta, bool passed) {
+  ++nodes_;
+  int best = -kInfinity;
+  if (const Bits flips = QuickFlips(a, player, opponent)) {
+    best = -LastOne(opponent & ~flips, player | flips | Bit(a), b);
+    if (best >= beta) return best;
+  }
+  if (const Bits flips = QuickFlips(b, player, opponent)) {
+    const int v = -LastOne(opponent & ~flips, player | flips | Bit(b), a);
+    if (v > best) best = v;
+  }
+  if (best != -kInfinity) return best;
+  if (passed) return FinalScore({player, opponent});
+  return -LastTwo(opponent, player, a, b, -beta, -alpha, true);
+}
+
 int Search::EndgameShallow(const Position& p, int alpha, int beta, bool passed) {
   // The empty squares, those of odd regions first.
   int squares[kSmallEmpty];
@@ -241,6 +370,56 @@ int Search::EndgameShallow(const Position& p, int alpha, int beta, bool passed) 
   for (Bits left = free & odd; left != 0; left &= left - 1) squares[n++] = std::countr_zero(left);
   for (Bits left = free & ~odd; left != 0; left &= left - 1) squares[n++] = std::countr_zero(left);
   return EndgameSmall(p.player, p.opponent, squares, n, alpha, beta, passed);
+}
+
+int Search::Shallow(const Position& p, int depth, int alpha, int beta) {
+  ++nodes_;
+  if (depth == 0) return Evaluate(p, *weights_);
+  const Bits moves = Moves(p);
+  if (moves == 0) {
+    if (Moves(p.opponent, p.player) == 0) return FinalScore(p) * 100;
+    return -Shallow(p.Passed(), depth, -beta, -alpha);
+  }
+  int best = -kInfinity;
+  for (Bits left = moves; left != 0; left &= left - 1) {
+    const int square = std::countr_zero(left);
+    const int v = -Shallow(Play(p, square, Flips(square, p.player, p.opponent)), depth - 1, -beta, -alpha);
+    if (v > best) {
+      best = v;
+      if (v > alpha) alpha = v;
+      if (alpha >= beta) break;
+    }
+  }
+  return best;
+}
+
+int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out) {
+  const int empty = p.EmptyCount();
+  const Bits odd = OddRegions(p.Empty());
+  // Far from the end a short search of each move tells the good ones from the bad better than the
+  // count of replies does; nearer the end it costs more than it saves.
+  const int depth = empty >= kSortDeepEmpty ? 2 : empty >= kSortSearchEmpty ? 1 : -1;
+  int n = 0;
+  for (Bits left = moves; left != 0; left &= left - 1) {
+    const int square = std::countr_zero(left);
+    const Bits flips = Flips(square, p.player, p.opponent);
+    const Position child = Play(p, square, flips);
+    const Bits replies = Moves(child);
+    // Fastest first: the fewer the replies, the smaller the subtree, and the likelier the cut-off.
+    int order = (Count(replies) + Count(replies & kCorners)) * kReplyWeight;
+    order += Count(Neighbours(child.opponent) & child.Empty()) * kPotentialWeight;
+    if (Bit(square) & odd) order -= kParityBonus;
+    if (depth >= 0) order += Shallow(child, depth, -kInfinity, kInfinity) / kValueDivisor;
+    if (square == tableMove) order = -kInfinity;
+    Candidate c{square, flips, order};
+    int i = n++;
+    while (i > 0 && out[i - 1].order > c.order) {
+      out[i] = out[i - 1];
+      --i;
+    }
+    out[i] = c;
+  }
+  return n;
 }
 
 int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
@@ -260,54 +439,49 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
 
   // The other side's stable discs are lost to the side to move whatever it plays: when even the
   // best score left over cannot beat alpha, the window closes here.
-  if (empty >= kStabilityEmpty && alpha >= 0) {
+  if (empty >= kStabilityEmpty && alpha >= kStabilityAlpha) {
     const int ceiling = 64 - 2 * Count(StableDiscs(p.opponent, ~p.Empty()));
     if (ceiling <= alpha) return ceiling;
   }
 
   std::uint64_t key = 0;
   int tableMove = -1;
-  const bool useTable = empty >= kTableEmpty;
+  const bool useTable = empty >= tableEmpty_;
   if (useTable) {
     key = Key(p);
-    if (const Entry* e = Probe(key)) {
-      if (e->depth == kSolvedDepth) {
-        const int lower = e->lower / 100;
-        const int upper = e->upper / 100;
+    if (const Stored e = Probe(key)) {
+      if (e.depth == kSolvedDepth) {
+        const int lower = e.lower / 100;
+        const int upper = e.upper / 100;
         if (lower >= beta) return lower;
         if (upper <= alpha) return upper;
         if (lower == upper) return lower;
       }
-      tableMove = e->move;
+      tableMove = e.move;
     }
   }
 
   const int alpha0 = alpha;
   int best = -kInfinity;
   int bestSquare = -1;
-  if (empty <= 7) {
-    // Close to the end the ordering costs more than it saves: odd regions first will do.
-    const Bits odd = OddRegions(p.Empty());
-    const Bits groups[2] = {moves & odd, moves & ~odd};
-    for (Bits group : groups) {
-      for (Bits left = group; left != 0; left &= left - 1) {
-        const int square = std::countr_zero(left);
-        const Position child = Play(p, square, Flips(square, p.player, p.opponent));
-        const int v = -Endgame(child, -beta, -alpha, false);
-        if (aborted_) return 0;
-        if (v > best) {
-          best = v;
-          bestSquare = square;
-          if (v > alpha) alpha = v;
-          if (alpha >= beta) return best;
+  Candidate list[32];
+  const int n = OrderEndgameMoves(p, moves, tableMove, list);
+
+  // Enhanced transposition cut-off: a move whose position the table already knows to be good
+  // enough ends the search here before any subtree is searched.
+  if (empty > kEtcEmpty) {
+    for (int i = 0; i < n; ++i) {
+      const Position child = Play(p, list[i].square, list[i].flips);
+      if (const Stored e = Probe(Key(child))) {
+        if (e.depth == kSolvedDepth && -(e.upper / 100) >= beta) {
+          const int v = -(e.upper / 100);
+          if (useTable) Store(key, kSolvedDepth, v * 100, alpha0 * 100, beta * 100, list[i].square, empty);
+          return v;
         }
       }
     }
-    return best;
   }
 
-  Candidate list[32];
-  const int n = OrderMoves(p, moves, tableMove, list);
   for (int i = 0; i < n; ++i) {
     const Position child = Play(p, list[i].square, list[i].flips);
     int v;
@@ -325,64 +499,50 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
       if (alpha >= beta) break;
     }
   }
-  if (useTable) Store(key, kSolvedDepth, best * 100, alpha0 * 100, beta * 100, bestSquare);
+  if (useTable) Store(key, kSolvedDepth, best * 100, alpha0 * 100, beta * 100, bestSquare, empty);
   return best;
 }
 
-int Search::Root(const Position& p, int depth, bool exact, int& bestSquare) {
+int Search::Root(const Position& p, int depth, int& bestSquare) {
   const Bits moves = Moves(p);
   int tableMove = -1;
-  if (const Entry* e = Probe(Key(p))) tableMove = e->move;
+  if (const Stored e = Probe(Key(p))) tableMove = e.move;
   Candidate list[32];
   const int n = OrderMoves(p, moves, tableMove, list);
-  const int top = exact ? 65 : kInfinity;
-  int alpha = -top;
-  const int beta = top;
+  int alpha = -kInfinity;
+  const int beta = kInfinity;
   int best = -kInfinity;
-  bestSquare = list[0].square;
+  bestSquare = kPass;
   for (int i = 0; i < n; ++i) {
     const Position child = Play(p, list[i].square, list[i].flips);
     int v;
-    if (exact) {
-      if (i == 0) {
-        v = -Endgame(child, -beta, -alpha, false);
-      } else {
-        v = -Endgame(child, -alpha - 1, -alpha, false);
-        if (v > alpha && !aborted_) v = -Endgame(child, -beta, -alpha, false);
-      }
+    if (i == 0) {
+      v = -Midgame(child, depth - 1, -beta, -alpha);
+      if (aborted_) return 0;
     } else {
-      if (i == 0) {
+      v = -Midgame(child, depth - 1, -alpha - 1, -alpha);
+      if (aborted_) break;
+      if (v > alpha) {
+        // Better than every move before it: so it counts even when the search of its exact value
+        // is cut off.
+        best = v;
+        bestSquare = list[i].square;
         v = -Midgame(child, depth - 1, -beta, -alpha);
-      } else {
-        v = -Midgame(child, depth - 1, -alpha - 1, -alpha);
-        if (v > alpha && !aborted_) v = -Midgame(child, depth - 1, -beta, -alpha);
+        if (aborted_) break;
+        best = v;
+        if (v > alpha) alpha = v;
+        continue;
       }
     }
-    if (aborted_) return 0;
     if (v > best) {
       best = v;
       bestSquare = list[i].square;
       if (v > alpha) alpha = v;
     }
   }
-  if (exact) {
-    Store(Key(p), kSolvedDepth, best * 100, -top * 100, top * 100, bestSquare);
-  } else {
-    Store(Key(p), depth, best, -top, top, bestSquare);
-  }
+  if (!aborted_) Store(Key(p), depth, best, -kInfinity, kInfinity, bestSquare, depth);
   return best;
 }
-
-namespace {
-
-// The first move in the search's own order: what is answered when not even the first ply is done.
-int FirstMove(const Position& p) {
-  Candidate list[32];
-  OrderMoves(p, Moves(p), -1, list);
-  return list[0].square;
-}
-
-}  // namespace
 
 SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point deadline, const std::atomic<bool>* stop,
                            bool timeSaving) {
@@ -398,10 +558,42 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
   if (Count(moves) == 1) return result;
   const Clock::time_point start = Clock::now();
   const int empty = p.EmptyCount();
+
+  // Helpers search the same position on threads of their own, each from its own depth, and leave
+  // what they learn in the shared table, where this search finds it; their own answers are never
+  // used. They stop when this search ends, and it ends only when every one has been joined.
+  std::atomic<bool> halt{false};
+  std::vector<std::unique_ptr<Search>> helpers;
+  std::vector<std::thread> threads;
+  for (int i = 1; i < threads_; ++i) {
+    helpers.push_back(std::unique_ptr<Search>(new Search(table_, mask_, weights_)));
+    Search& helper = *helpers.back();
+    helper.deadline_ = deadline;
+    helper.stop_ = stop;
+    helper.halt_ = &halt;
+    try {
+      threads.emplace_back([&helper, p, maxDepth, i] { helper.Help(p, maxDepth, i); });
+    } catch (const std::system_error&) {
+      helpers.pop_back();
+      break;  // no more threads to be had: the search goes on with those it has
+    }
+  }
+  const auto joinHelpers = [&] {
+    halt = true;
+    for (std::thread& t : threads) t.join();
+    for (const auto& helper : helpers) nodes_ += helper->nodes_;
+  };
+
   for (int depth = 1; depth <= maxDepth; ++depth) {
     int square = kPass;
-    const int score = Root(p, depth, false, square);
+    const int score = Root(p, depth, square);
     if (aborted_) {
+      // The previous depth's best move is tried first: a move the cut-off search completed is
+      // either that one or one it found better.
+      if (square != kPass) {
+        result.square = square;
+        result.score = score;
+      }
       result.stopped = true;
       break;
     }
@@ -420,8 +612,22 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
       if ((now - start) * 4 > deadline - now) break;
     }
   }
+  joinHelpers();
   result.nodes = nodes_;
   return result;
+}
+
+void Search::Help(const Position& p, int maxDepth, int index) {
+  nodes_ = 0;
+  nextCheck_ = 0;
+  aborted_ = false;
+  // Every other helper a ply ahead of the main search, so that they part ways and fill the table
+  // with different positions.
+  for (int depth = 1 + index % 2; depth <= maxDepth && depth <= p.EmptyCount(); ++depth) {
+    int square = kPass;
+    Root(p, depth, square);
+    if (aborted_) return;
+  }
 }
 
 int Search::Value(const Position& p, int depth) { return Value(p, depth, nullptr); }
@@ -435,23 +641,77 @@ int Search::Value(const Position& p, int depth, const std::atomic<bool>* stop) {
   return Midgame(p, depth, -kInfinity, kInfinity);
 }
 
+int Search::SolveRoot(const Position& p, int alpha, int beta, int& bestSquare) {
+  int tableMove = -1;
+  if (const Stored e = Probe(Key(p))) tableMove = e.move;
+  Candidate list[32];
+  const int n = OrderEndgameMoves(p, Moves(p), tableMove, list);
+  const int alpha0 = alpha;
+  int best = -kInfinity;
+  bestSquare = list[0].square;
+  for (int i = 0; i < n; ++i) {
+    const Position child = Play(p, list[i].square, list[i].flips);
+    int v;
+    if (i == 0) {
+      v = -Endgame(child, -beta, -alpha, false);
+    } else {
+      v = -Endgame(child, -alpha - 1, -alpha, false);
+      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false);
+    }
+    if (aborted_) return 0;
+    if (v > best) {
+      best = v;
+      bestSquare = list[i].square;
+      if (v > alpha) alpha = v;
+      if (alpha >= beta) break;
+    }
+  }
+  Store(Key(p), kSolvedDepth, best * 100, alpha0 * 100, beta * 100, bestSquare, p.EmptyCount());
+  return best;
+}
+
 SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const std::atomic<bool>* stop) {
   nodes_ = 0;
   nextCheck_ = 0;
   deadline_ = deadline;
   stop_ = stop;
   aborted_ = false;
+  tableEmpty_ = p.EmptyCount() >= kLongSolveEmpty ? kLongSolveTableEmpty : kTableEmpty;
   SearchResult result;
   result.exact = true;
   result.depth = p.EmptyCount();
   if (Moves(p) == 0) {
     // A pass, or the end of the game.
     result.score = Moves(p.opponent, p.player) == 0 ? FinalScore(p) : -Endgame(p.Passed(), -65, 65, true);
-  } else {
-    int square = kPass;
-    result.score = Root(p, 0, true, square);
-    result.square = aborted_ ? FirstMove(p) : square;
+    result.stopped = aborted_;
+    result.nodes = nodes_;
+    return result;
   }
+  // Final scores are always even (the empty squares go to the winner), so a window from one odd
+  // number to the next asks only whether the score is above or below the even number between.
+  // Such narrow searches, starting from the short search's guess and closing in on the score,
+  // cost less together than one search with the whole window.
+  const int depth = std::min(p.EmptyCount() - 1, kGuessDepth);
+  int guess = depth > 0 ? Midgame(p, depth, -kInfinity, kInfinity) : 0;
+  guess = std::clamp(2 * static_cast<int>(std::lround(guess / 200.0)), -64, 64);
+  int lower = -64;
+  int upper = 64;
+  int square = FirstMove(p);
+  int lowerSquare = square;
+  while (lower < upper && !aborted_) {
+    const int test = guess > lower ? guess - 1 : guess + 1;
+    const int v = SolveRoot(p, test - 1, test + 1, square);
+    if (aborted_) break;
+    if (v > test) {
+      lower = v;
+      lowerSquare = square;
+    } else {
+      upper = v;
+    }
+    guess = std::clamp(v, lower, upper);
+  }
+  result.score = lower;
+  result.square = aborted_ ? FirstMove(p) : lowerSquare;
   result.stopped = aborted_;
   result.nodes = nodes_;
   return result;

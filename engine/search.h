@@ -27,6 +27,9 @@ struct SearchResult {
   std::uint64_t nodes = 0;
 };
 
+// A move with the discs it turns and its place in the order of search.
+struct Candidate;
+
 class Search {
  public:
   // A table of 2^tableBits entries of 16 bytes; its memory is taken as it is used. The middle
@@ -37,10 +40,15 @@ class Search {
   Search& operator=(const Search&) = delete;
 
   // Deepens from one ply to `maxDepth`, and answers the best move of the deepest search that
-  // finished before the deadline or the stop flag. With `timeSaving` it starts no deeper search
-  // that is unlikely to finish in the time left.
+  // finished before the deadline or the stop flag, or of the search that was cut off, where it had
+  // found a better move among the moves it completed (`depth` is then the deepest one finished).
+  // With `timeSaving` it starts no deeper search that is unlikely to finish in the time left.
   SearchResult Think(const Position& p, int maxDepth, Clock::time_point deadline, const std::atomic<bool>* stop,
                      bool timeSaving = false);
+
+  // The number of threads Think searches on, sharing the table: 1 (the default) to kMostThreads.
+  void SetThreads(int threads);
+  static constexpr int kMostThreads = 8;
 
   // The final disc difference with best play, and a move that reaches it. When the deadline or
   // the stop flag comes first, `stopped` is set and the move is not to be trusted.
@@ -57,6 +65,15 @@ class Search {
 
  private:
   struct Entry;
+  // What the table holds on a position, when it holds anything.
+  struct Stored {
+    bool found = false;
+    int lower = 0;
+    int upper = 0;
+    int depth = 0;
+    int move = -1;
+    explicit operator bool() const { return found; }
+  };
   struct Unmap {
     std::size_t bytes;
     void operator()(Entry* e) const;
@@ -64,15 +81,23 @@ class Search {
 
   int Midgame(const Position& p, int depth, int alpha, int beta);
   int Endgame(const Position& p, int alpha, int beta, bool passed);
+  int Shallow(const Position& p, int depth, int alpha, int beta);
+  int OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out);
   int EndgameShallow(const Position& p, int alpha, int beta, bool passed);
+  int LastTwo(Bits player, Bits opponent, int a, int b, int alpha, int beta, bool passed);
   int EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed);
-  int Root(const Position& p, int depth, bool exact, int& bestSquare);
+  int Root(const Position& p, int depth, int& bestSquare);
+  int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
 
-  Entry* Probe(std::uint64_t key);
-  void Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move);
+  // A helper of a search on many threads, sharing its table.
+  Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights);
+  void Help(const Position& p, int maxDepth, int index);
+  static Stored Read(const Entry& e, std::uint64_t key);
+  Stored Probe(std::uint64_t key);
+  void Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move, int worth);
   bool TimeUp();
 
-  std::unique_ptr<Entry, Unmap> table_;
+  std::shared_ptr<Entry> table_;
   const WeightTable* weights_;
   std::uint64_t mask_ = 0;
   std::uint64_t nodes_ = 0;
@@ -83,6 +108,11 @@ class Search {
   Clock::time_point deadline_{};
   const std::atomic<bool>* stop_ = nullptr;
   bool aborted_ = false;
+  // Set when the search that a helper helps is over.
+  const std::atomic<bool>* halt_ = nullptr;
+  int threads_ = 1;
+  // The fewest empty squares at which the solver uses the table, chosen for each solve.
+  int tableEmpty_ = 10;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <random>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "computer/computer.h"
+#include "computer/levels.h"
 #include "engine/engine.h"
 #include "engine/evaluation.h"
 #include "rules/game_state.h"
@@ -481,7 +483,7 @@ TEST(EngineLevels, LevelOneIsTheGamesComputerSquareForSquare) {
       std::int16_t col = 0;
       std::int16_t row = 0;
       ASSERT_GT(ChooseComputerSquare(g, col, row), 0);
-      const engine::Choice c = engine::ChooseMove(engine::ToGameState(p, color), 1, Clock::now(), nullptr);
+      const engine::Choice c = LevelMove(engine::ToGameState(p, color), kFirstLevel, Clock::now(), nullptr);
       ASSERT_EQ(c.square, (row - 1) * 8 + (col - 1));
       ++compared;
     }
@@ -491,7 +493,7 @@ TEST(EngineLevels, LevelOneIsTheGamesComputerSquareForSquare) {
 
 TEST(EngineLevels, EveryLevelAnswersALegalMoveOrThePass) {
   const std::vector<Position> positions = RandomPositions(40, 47);
-  for (int level = engine::kFirstLevel; level <= engine::kTopLevel; ++level) {
+  for (int level = kFirstLevel; level <= kTopLevel; ++level) {
     std::size_t passes = 0;
     // The deeper levels get a short deadline here, which they must keep to as well (within a
     // generous margin: the check is that they stop, not how fast). The others have ample time,
@@ -501,7 +503,7 @@ TEST(EngineLevels, EveryLevelAnswersALegalMoveOrThePass) {
     for (std::size_t i = 0; i < positions.size(); i += hurried ? 7 : 1) {
       const Position& p = positions[i];
       const Clock::time_point asked = Clock::now();
-      const engine::Choice c = engine::ChooseMove(p, level, asked + allowed, nullptr);
+      const engine::Choice c = LevelMove(p, level, asked + allowed, nullptr);
       if (hurried) {
         ASSERT_LT(Clock::now() - asked, allowed + std::chrono::milliseconds(500))
             << "level " << level << " " << Text(p);
@@ -787,6 +789,57 @@ TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
   EXPECT_TRUE(r.stopped);
   EXPECT_LT(r.nodes, 20'000u);
   EXPECT_TRUE(engine::Moves(late) & Bit(r.square));
+}
+
+namespace {
+
+// The threads of this process, as the system counts them.
+int ThreadsNow() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(EngineLevels, AStopEndsASearchOnManyThreadsWithEveryThreadJoined) {
+  Position p;
+  for (const Position& q : RandomPositions(5, 13)) {
+    if (q.EmptyCount() == 36 && engine::Moves(q) != 0) p = q;
+  }
+  ASSERT_EQ(p.EmptyCount(), 36);
+  const int before = ThreadsNow();
+  ASSERT_GT(before, 0);
+
+  // Stopped from another thread with a minute to go; more threads than this machine may have.
+  std::atomic<bool> stop{false};
+  auto running = std::async(std::launch::async, [&] {
+    engine::Search search(20);
+    search.SetThreads(engine::Search::kMostThreads);
+    return search.Think(p, 60, Clock::now() + std::chrono::minutes(1), &stop);
+  });
+  ASSERT_EQ(running.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  // The helpers are at work beside the search and the thread that runs it.
+  EXPECT_GT(ThreadsNow(), before + 1);
+  stop = true;
+  ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop was not heard";
+  const engine::SearchResult r = running.get();
+  EXPECT_TRUE(r.stopped);
+  EXPECT_TRUE(engine::Moves(p) & Bit(r.square));
+  // Every helper has been joined by the time the search answers.
+  EXPECT_EQ(ThreadsNow(), before);
+
+  // The same search with the stop given before it starts: the helpers see it as soon as they begin.
+  stop = true;
+  engine::Search search(20);
+  search.SetThreads(engine::Search::kMostThreads);
+  const engine::SearchResult early = search.Think(p, 60, Clock::now() + std::chrono::minutes(1), &stop);
+  EXPECT_TRUE(engine::Moves(p) & Bit(early.square));
+  EXPECT_LT(early.nodes, 20'000u * engine::Search::kMostThreads);
+  EXPECT_EQ(ThreadsNow(), before);
 }
 
 // ---- Reading positions ----

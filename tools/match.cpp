@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "computer/computer.h"
+#include "computer/levels.h"
 #include "engine/engine.h"
 
 namespace {
@@ -67,7 +69,7 @@ int Play(Position start, int first, int second) {
       continue;
     }
     const int level = firstToMove ? first : second;
-    const engine::Choice c = engine::ChooseMove(p, level, Clock::now() + engine::kTopLevelThinking, nullptr);
+    const engine::Choice c = LevelMove(p, level, Clock::now() + engine::kTopLevelThinking, nullptr);
     if (c.square < 0 || (moves & engine::Bit(c.square)) == 0) {
       std::fprintf(stderr, "zaruki-match: level %d answered an illegal move\n", level);
       std::exit(3);
@@ -103,7 +105,7 @@ int main(int argc, char** argv) {
       continue;
     }
     int level = 0;
-    if (!ReadNumber(argv[i], level) || level < engine::kFirstLevel || level > engine::kTopLevel) return Usage();
+    if (!ReadNumber(argv[i], level) || level < kFirstLevel || level > kTopLevel) return Usage();
     levels.push_back(level);
   }
   if (levels.size() != 2) return Usage();

@@ -1,7 +1,7 @@
 // zaruki-solve: the engine's answer for positions read from standard input, or its review of
 // games.
 //
-//   zaruki-solve [--level N] < positions
+//   zaruki-solve [--level N | --check] < positions
 //   zaruki-solve --review < transcripts
 //
 // Each line holds one position: 64 characters for a1, b1, .., h1, a2, .., h8 (X for the discs of
@@ -14,6 +14,14 @@
 //                       c4 +2 0.412 s
 //   with --level N    that level's move and the time it took:
 //                       c4 1.903 s
+//   with --check      the solver's answer as without --level, timed in processor seconds with a
+//                     fresh table of the top level's size for each position, the positions it
+//                     went through, and the score written after the ';' (the first
+//                     "square:score" there, the best move's) beside it, with "differs" where the
+//                     two are not the same:
+//                       c4 +2 0.412 s 9876543 positions, given +2
+//                     then a last line with the total time and positions and how many agreed.
+//                     The exit status is 1 when a score differs.
 //
 // The move is "pass" when the side to move cannot move, and "end" when the game is over. A line
 // that is not a position gets one line on standard error naming it, the others are still
@@ -29,12 +37,17 @@
 //
 // A transcript that cannot be read gets one line on standard error naming the move where the
 // reading stopped; the other lines are still reviewed, and the exit status is then 1.
+#include <time.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "computer/computer.h"
+#include "computer/levels.h"
 #include "engine/engine.h"
 #include "record/transcript.h"
 #include "review/review.h"
@@ -53,7 +66,7 @@ std::string Signed(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
 
 int Usage(const char* message) {
   if (message != nullptr) std::fprintf(stderr, "zaruki-solve: %s\n", message);
-  std::fprintf(stderr, "usage: zaruki-solve [--level %d..%d] < positions\n", engine::kFirstLevel, engine::kTopLevel);
+  std::fprintf(stderr, "usage: zaruki-solve [--level %d..%d | --check] < positions\n", kFirstLevel, kTopLevel);
   std::fprintf(stderr, "       zaruki-solve --review < transcripts\n");
   return 2;
 }
@@ -98,11 +111,34 @@ int ReviewTranscripts() {
   return allRead ? 0 : 1;
 }
 
+// The processor time this thread has used: unlike the clock, it does not run on while another
+// program has the core.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The score after the first "square:" following the ';', as in "; A2:+38; C7:+36".
+std::optional<int> GivenScore(const std::string& line) {
+  const std::size_t semicolon = line.find(';');
+  if (semicolon == std::string::npos) return std::nullopt;
+  const std::size_t colon = line.find(':', semicolon);
+  if (colon == std::string::npos) return std::nullopt;
+  std::size_t at = colon + 1;
+  if (at < line.size() && line[at] == '+') ++at;
+  int score = 0;
+  const auto [end, error] = std::from_chars(line.data() + at, line.data() + line.size(), score);
+  if (error != std::errc()) return std::nullopt;
+  return score;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--review") return ReviewTranscripts();
   int level = 0;
+  bool check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -112,10 +148,13 @@ int main(int argc, char** argv) {
     if (arg == "--level" && i + 1 < argc) {
       const std::string value = argv[++i];
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), level);
-      if (error != std::errc() || end != value.data() + value.size() || level < engine::kFirstLevel ||
-          level > engine::kTopLevel) {
+      if (error != std::errc() || end != value.data() + value.size() || level < kFirstLevel || level > kTopLevel) {
         return Usage(("not a level: " + value).c_str());
       }
+      continue;
+    }
+    if (arg == "--check") {
+      check = true;
       continue;
     }
     return Usage(("unknown argument: " + arg).c_str());
@@ -126,6 +165,10 @@ int main(int argc, char** argv) {
   std::string line;
   int number = 0;
   bool allRead = true;
+  int solved = 0;
+  int agreed = 0;
+  double totalSeconds = 0;
+  std::uint64_t totalNodes = 0;
   while (std::getline(std::cin, line)) {
     ++number;
     const std::string_view content = std::string_view(line).substr(0, line.find(';'));
@@ -141,8 +184,24 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     const bool over = engine::Moves(p) == 0 && engine::Moves(p.opponent, p.player) == 0;
     std::string answer;
+    if (check) {
+      engine::Search fresh(20);  // the top level's table, new as in a game
+      const double before = ThreadSeconds();
+      const engine::SearchResult r = fresh.Solve(p, Clock::time_point::max(), nullptr);
+      const double seconds = ThreadSeconds() - before;
+      const std::optional<int> given = GivenScore(line);
+      ++solved;
+      agreed += given == r.score;
+      totalSeconds += seconds;
+      totalNodes += r.nodes;
+      std::printf("%s %s %.3f s %llu positions, given %s%s\n", over ? "end" : engine::SquareName(r.square).c_str(),
+                  Signed(r.score).c_str(), seconds, static_cast<unsigned long long>(r.nodes),
+                  given ? Signed(*given).c_str() : "none", given == r.score ? "" : ", differs");
+      std::fflush(stdout);
+      continue;
+    }
     if (level != 0) {
-      const engine::Choice c = engine::ChooseMove(p, level, start + engine::kTopLevelThinking, nullptr);
+      const engine::Choice c = LevelMove(p, level, start + engine::kTopLevelThinking, nullptr);
       answer = over ? "end" : engine::SquareName(c.square);
     } else {
       const engine::SearchResult r = solver.Solve(p, Clock::time_point::max(), nullptr);
@@ -150,6 +209,11 @@ int main(int argc, char** argv) {
     }
     std::printf("%s %s\n", answer.c_str(), Seconds(Clock::now() - start).c_str());
     std::fflush(stdout);
+  }
+  if (check) {
+    std::printf("total %.3f s %llu positions, %d of %d as given\n", totalSeconds,
+                static_cast<unsigned long long>(totalNodes), agreed, solved);
+    if (agreed != solved) return 1;
   }
   return allRead ? 0 : 1;
 }

@@ -670,24 +670,33 @@ TEST_F(KeysTest, TheGamesKeysWorkWhileTheStrengthWindowHasTheFocus) {
   ExpectTheGamesKeysWorkIn(Qt::Key_F2, QStringLiteral("StrengthWindow"));
 }
 
-// F1's list names F2, and F1 is the key for help wherever the player is: each opens the other.
-TEST_F(KeysTest, F1AndF2WorkInEachOthersWindow) {
-  Key(Qt::Key_F1);
-  auto* help = w().findChild<QDialog*>(QStringLiteral("HelpWindow"));
-  ASSERT_NE(help, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }));
-  Key(Qt::Key_F2, Qt::NoModifier, help->focusWidget() ? help->focusWidget() : help);
-  auto* strength = w().findChild<QDialog*>(QStringLiteral("StrengthWindow"));
-  ASSERT_NE(strength, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == strength; }));
-  EXPECT_EQ(strength->focusWidget(), strength->findChild<QRadioButton*>(QStringLiteral("level1")));
-  help->close();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }));
-  strength->activateWindow();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == strength; }));
-  Key(Qt::Key_F1, Qt::NoModifier, strength->focusWidget());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == help; }));
-  EXPECT_EQ(w().findChildren<QDialog*>().size(), 2) << "the same two windows";
+// F1's list names F2 and F3, and F1 is the key for help wherever the player is: each of the three
+// small windows opens from each of the others, and each is made once.
+TEST_F(KeysTest, F1F2AndF3WorkInEachOthersWindows) {
+  const std::pair<Qt::Key, QString> windows[] = {{Qt::Key_F1, QStringLiteral("HelpWindow")},
+                                                 {Qt::Key_F2, QStringLiteral("StrengthWindow")},
+                                                 {Qt::Key_F3, QStringLiteral("ReviewWindow")}};
+  Start();
+  const auto opened = [&](const QString& name) { return w().findChild<QDialog*>(name); };
+  for (const auto& [fromKey, fromName] : windows) {
+    for (const auto& [key, name] : windows) {
+      if (key == fromKey) continue;
+      SCOPED_TRACE((name + QStringLiteral(" from ") + fromName).toStdString());
+      for (QDialog* d : w().findChildren<QDialog*>()) d->close();
+      w().activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+      Key(fromKey);
+      QDialog* from = opened(fromName);
+      ASSERT_NE(from, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == from; }));
+      Key(key, Qt::NoModifier, from->focusWidget() ? from->focusWidget() : from);
+      ASSERT_NE(opened(name), nullptr);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == opened(name); }));
+    }
+  }
+  EXPECT_EQ(w().findChildren<QDialog*>().size(), 3) << "the same three windows";
+  EXPECT_EQ(opened(QStringLiteral("StrengthWindow"))->focusWidget(),
+            opened(QStringLiteral("StrengthWindow"))->findChild<QRadioButton*>(QStringLiteral("level1")));
 }
 
 // The 強さ window: the six levels as option buttons, the one the game plays at chosen and with the

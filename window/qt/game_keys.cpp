@@ -48,6 +48,10 @@ void ShowBeside(QWidget& game, QWidget& dialog) {
 GameKeys::GameKeys(QWidget& window, Form1& form, ViewAids& aids, WindowServices& services)
     : QObject(&window), window_(window), form_(form), aids_(aids), services_(services) {
   BindPlayKeys(window);
+  BindWindowKeys(window);
+}
+
+void GameKeys::BindWindowKeys(QWidget& window) {
   using Keys = QList<QKeySequence>;
   Bind(window, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
   Bind(window, Keys{QKeySequence(Qt::Key_F2)}, false, [this] { ShowStrength(); });
@@ -109,8 +113,8 @@ void GameKeys::ShowHelp() {
   if (!help_) {
     help_ = new HelpWindow(&window_);
     BindPlayKeys(*help_);
-    // The list names F2: it works there too.
-    Bind(*help_, QList<QKeySequence>{QKeySequence(Qt::Key_F2)}, false, [this] { ShowStrength(); });
+    // The list names F2 and F3: they work there too.
+    BindWindowKeys(*help_);
   }
   ShowBeside(window_, *help_);
 }
@@ -120,7 +124,7 @@ void GameKeys::ShowStrength() {
   if (!strength_) {
     strength_ = new StrengthWindow(&window_, form_);
     BindPlayKeys(*strength_);
-    Bind(*strength_, QKeySequence::keyBindings(QKeySequence::HelpContents), false, [this] { ShowHelp(); });
+    BindWindowKeys(*strength_);
   }
   ShowBeside(window_, *strength_);
   strength_->ShowCurrent();
@@ -132,6 +136,7 @@ void GameKeys::ShowReview() {
   if (!review_) {
     review_ = new ReviewWindow(&window_, form_, announcer_);
     BindPlayKeys(*review_);
+    BindWindowKeys(*review_);
     if (watch_) {
       watch_([review = QPointer<ReviewWindow>(review_)] {
         if (review) review->RecordChanged();

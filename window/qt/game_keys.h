@@ -33,6 +33,9 @@ class GameKeys final : public QObject {
   // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
   // the help window, which lists them, or the strength window.
   void BindPlayKeys(QWidget& window);
+  // F1, F2 and F3, which open the list of keys, the strength window and the review, as shortcuts
+  // of `window`: the game window or any of those three, so that each opens from the others.
+  void BindWindowKeys(QWidget& window);
   void TakeBack();
   void Copy();
   void Paste();

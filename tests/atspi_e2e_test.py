@@ -632,6 +632,29 @@ def choose_strength(window, reader):
     print("強さ: read, chosen with the arrows and closed with Esc", flush=True)
 
 
+def start_on_bus(processes, program, runtime):
+    """Starts the program on an X server and an accessibility bus of its own, with a plain UTF-8
+    environment whose runtime and settings folders are under `runtime`, and attaches a Reader to it
+    once its window is focused. Returns the program's process, its window and the reader."""
+    os.environ.update({"XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
+                       "XDG_CONFIG_HOME": os.path.join(runtime, "config")})
+    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "LANGUAGE", "AT_SPI_BUS_ADDRESS"):
+        os.environ.pop(name, None)
+    for name in [n for n in os.environ if n.startswith("LC_")]:
+        del os.environ[name]
+    os.environ["DISPLAY"] = start_xvfb(processes)
+    launcher = processes.start([bus_launcher(), "--launch-immediately"])
+    wait_for_accessibility_bus(launcher)
+    reader = Reader()
+    game = processes.start([program], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+    found = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "ザルキＧａｍｅ"], text=True)
+    check(found.returncode == 0, "no window captioned ザルキＧａｍｅ appeared")
+    wid = found.stdout.split()[0]
+    run(["xdotool", "windowfocus", "--sync", wid])
+    reader.attach("zaruki")
+    return game, wid, reader
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: atspi_e2e_test.py PROGRAM")
@@ -644,22 +667,8 @@ def main():
     started = time.time()
     try:
         # A settings folder of its own: the choice made in the 強さ window is written there.
-        os.environ.update({"XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
-                           "XDG_CONFIG_HOME": os.path.join(runtime, "config")})
-        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "LANGUAGE", "AT_SPI_BUS_ADDRESS"):
-            os.environ.pop(name, None)
-        for name in [n for n in os.environ if n.startswith("LC_")]:
-            del os.environ[name]
-        os.environ["DISPLAY"] = start_xvfb(processes)
-        launcher = processes.start([bus_launcher(), "--launch-immediately"])
-        wait_for_accessibility_bus(launcher)
-        reader = Reader()
-        game = processes.start([program], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
-        found = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "ザルキＧａｍｅ"], text=True)
-        check(found.returncode == 0, "no window captioned ザルキＧａｍｅ appeared")
-        window = Window(found.stdout.split()[0])
-        run(["xdotool", "windowfocus", "--sync", window.wid])
-        reader.attach("zaruki")
+        game, wid, reader = start_on_bus(processes, program, runtime)
+        window = Window(wid)
 
         Game(window, reader).play()
         choose_strength(window, reader)

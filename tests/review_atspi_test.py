@@ -22,8 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_e2e_test import Failure, Processes, Reader, bus_launcher, check, run, start_xvfb, \
-    wait_for_accessibility_bus  # noqa: E402
+from atspi_e2e_test import Failure, Processes, check, run, start_on_bus  # noqa: E402
 
 # A whole game of 60 moves, white 31 and black 33; the person plays white against the computer,
 # which has nothing left to play once the game is pasted.
@@ -127,22 +126,7 @@ def main():
     runtime = tempfile.mkdtemp(prefix="zaruki-review-atspi-")  # readable by nobody else
     started = time.time()
     try:
-        os.environ.update({"XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8",
-                           "XDG_CONFIG_HOME": os.path.join(runtime, "config")})
-        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "LANGUAGE", "AT_SPI_BUS_ADDRESS"):
-            os.environ.pop(name, None)
-        for name in [n for n in os.environ if n.startswith("LC_")]:
-            del os.environ[name]
-        os.environ["DISPLAY"] = start_xvfb(processes)
-        launcher = processes.start([bus_launcher(), "--launch-immediately"])
-        wait_for_accessibility_bus(launcher)
-        reader = Reader()
-        game = processes.start([program], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
-        found = run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "ザルキＧａｍｅ"], text=True)
-        check(found.returncode == 0, "no window captioned ザルキＧａｍｅ appeared")
-        wid = found.stdout.split()[0]
-        run(["xdotool", "windowfocus", "--sync", wid])
-        reader.attach("zaruki")
+        game, _, reader = start_on_bus(processes, program, runtime)
 
         # The game on the X clipboard, pasted with Ctrl+V.
         clipboard = processes.start(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -465,11 +466,16 @@ class GameWindow : public ::testing::Test {
   // exit). `when` completes the printed figure's description.
   void QuitAndExpectTheEndAtOnce(const std::string& when) {
     const auto [x, y] = SpotOf(Control::owari);
-    const auto clicked = Clock::now();
-    ClickAt(x, y);
+    ExpectTheEndAtOnce([&] { ClickAt(x, y); }, "the click on 終了", when);
+  }
+
+  // Does `quit`, named `what`, and expects the program to end with status 0 at once.
+  void ExpectTheEndAtOnce(const std::function<void()>& quit, const std::string& what, const std::string& when) {
+    const auto asked = Clock::now();
+    quit();
     const std::optional<int> status = WaitForExit(game_, 5s);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked);
-    ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after 終了";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+    ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after " << what;
     game_ = -1;
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -478,9 +484,8 @@ class GameWindow : public ::testing::Test {
 #else
     constexpr int kLimitMs = 500;
 #endif
-    EXPECT_LT(took.count(), kLimitMs) << "from the click on 終了 to the end of the process";
-    std::cout << "[ quit     ] " << took.count() << " ms from the click on 終了" << when
-              << " to the end of the process\n";
+    EXPECT_LT(took.count(), kLimitMs) << "from " << what << " to the end of the process";
+    std::cout << "[ quit     ] " << took.count() << " ms from " << what << when << " to the end of the process\n";
   }
 
   void TearDown() override {
@@ -1515,22 +1520,7 @@ TEST_F(ReviewWindowOnScreen, CtrlQWhileTheReviewIsWorkedOutEndsAtOnce) {
   Key("F3");
   ASSERT_FALSE(ReviewWindowId().empty()) << "no window captioned 検討 appeared";
   std::this_thread::sleep_for(300ms);
-  const auto pressed = Clock::now();
-  Key("ctrl+q");
-  const std::optional<int> status = WaitForExit(game_, 5s);
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed);
-  ASSERT_TRUE(status.has_value()) << "the program still runs 5 s after Ctrl+Q";
-  game_ = -1;
-  EXPECT_TRUE(WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-#ifdef ZARUKI_SANITIZED
-  constexpr int kLimitMs = 1500;
-#else
-  constexpr int kLimitMs = 500;
-#endif
-  EXPECT_LT(took.count(), kLimitMs) << "from Ctrl+Q to the end of the process";
-  std::cout << "[ quit     ] " << took.count()
-            << " ms from Ctrl+Q, with the review at work, to the end of the process\n";
+  ExpectTheEndAtOnce([&] { Key("ctrl+q"); }, "Ctrl+Q", ", with the review at work,");
 }
 
 }  // namespace

@@ -150,7 +150,9 @@ BENCHMARK(BM_TopLevelThinking)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The top level's search on 1 thread and on as many as the machine has (up to the engine's
 // limit), each for the top level's thinking time from the same middle-game positions: positions
 // looked at per second of the clock and per second of processor time, all threads together, the
-// processor seconds they had per second of the clock, and the depth reached.
+// processor seconds they had per second of the clock, and the depth reached. The second argument
+// is 1 for the patterns' values the top level judges by, 0 for the ten features of the levels
+// below it.
 void BM_Threads(benchmark::State& state) {
   const int threads =
       state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : static_cast<int>(state.range(0));
@@ -161,7 +163,8 @@ void BM_Threads(benchmark::State& state) {
   std::uint64_t nodes = 0;
   for (auto _ : state) {
     for (const Position& p : positions) {
-      engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits);
+      engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits, nullptr,
+                            state.range(1) != 0 ? &engine::GamePatterns() : nullptr);
       search.SetThreads(threads);
       const Clock::time_point start = Clock::now();
       const double all = ProcessSeconds();
@@ -178,6 +181,6 @@ void BM_Threads(benchmark::State& state) {
   state.counters["cores_had"] = processor / seconds;
   state.counters["depth"] = depths / static_cast<double>(positions.size());
 }
-BENCHMARK(BM_Threads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Threads)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -11,17 +11,19 @@ Level LevelSettings(int level) {
     case 3: return {3, 10, 14};
     case 4: return {5, 14, 16};
     case 5: return {7, 16, 18};
-    default: return {60, 20, 20};
+    default: return {60, 20, 20, true, 0};
   }
 }
 
 Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, const std::atomic<bool>* stop) {
-  level = std::clamp(level, kFirstSearchLevel, kTopLevel);
+  return ChooseMove(p, LevelSettings(std::clamp(level, kFirstSearchLevel, kTopLevel)), deadline, stop);
+}
 
+Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point deadline,
+                  const std::atomic<bool>* stop) {
   Choice choice;
   if (Moves(p) == 0) return choice;
-  const Level settings = LevelSettings(level);
-  Search search(settings.tableBits);
+  Search search(settings.tableBits, nullptr, settings.patterns ? &GamePatterns() : nullptr);
   const int empty = p.EmptyCount();
 
   if (empty <= settings.exactEmpties) {
@@ -42,7 +44,7 @@ Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, cons
 
   // The top level goes on deepening until its time is up (a deeper search cut off by the deadline
   // still tells it where the move it would play is not the best), on every core of the machine.
-  if (level == kTopLevel) search.SetThreads(static_cast<int>(std::thread::hardware_concurrency()));
+  search.SetThreads(settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency()));
   const SearchResult r = search.Think(p, settings.depth, deadline, stop);
   choice.square = r.square;
   choice.score = r.score;

@@ -22,6 +22,8 @@ struct Level {
   int depth;         // plies searched in the middle of the game; the top level goes on until its time is up
   int exactEmpties;  // solved to the end from this many empty squares
   int tableBits;     // the size of its transposition table, 2^tableBits entries
+  bool patterns = false;  // judges the middle game by the patterns' values, not the ten features
+  int threads = 1;        // threads it searches on; 0 for every core of the machine
 };
 
 // The settings of the levels kFirstSearchLevel to kTopLevel.
@@ -44,6 +46,9 @@ struct Choice {
 // there is none. Touches nothing but its own memory and `stop`, so it may run
 // on a thread of its own while the window goes on.
 Choice ChooseMove(const Position& p, int level, Clock::time_point deadline, const std::atomic<bool>* stop);
+
+// The same with settings of its own, for tools that try other settings against the levels.
+Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point deadline, const std::atomic<bool>* stop);
 
 // The same for a position of the game: the side to move is the one opposite g.moveColor.
 Choice ChooseMove(const GameState& g, int level, Clock::time_point deadline, const std::atomic<bool>* stop);

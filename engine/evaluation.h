@@ -1,12 +1,18 @@
-// How good a position is for the side to move, before the game's end is in sight.
+// How good a position is for the side to move, before the game's end is in sight. There are two
+// ways of judging it: a sum of ten features (the levels 2 to 5 and the review), and a sum of the
+// values of board patterns (the top level). Both give hundredths of a disc of final score.
 //
-// The value is a sum of a few features of the position, each the side to move's figure less the
+// The features. The value is a sum of a few features of the position, each the side to move's figure less the
 // other side's, times a weight that depends on how many squares are still empty. The unit is a
 // hundredth of a disc of final score, so that a value of 300 means "ahead by about three discs at
 // the end", and a finished game scores its disc difference times 100.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/board.h"
 
@@ -51,6 +57,88 @@ Features ComputeFeatures(const Position& p);
 
 // The value of a position with moves left to play, in hundredths of a disc.
 int Evaluate(const Position& p, const WeightTable& weights);
+
+// The patterns. A pattern is a fixed group of squares; each way its squares can be filled (empty,
+// the side to move's, the other side's) has a value of its own, fitted to positions from the
+// engine's own games by tools/fit_patterns.cpp. Every pattern is read in each of its places on
+// the board, all of them turns and reflections of one another that share its values, so the
+// value of a position is the same for all eight turns and reflections of the board:
+//
+//   edge and X     a1 b1 c1 d1 e1 f1 g1 h1 and b2 g2: an edge with the squares that give its
+//                  corners away (4 places)
+//   corner 3x3     a1-c3 (4 places)
+//   corner 2x5     a1-e2, the corner with five squares of its edge and the row behind (8 places)
+//   lines          the second, third and fourth rows and columns from each edge (4 places each)
+//   diagonals      a1-h8 (2 places); b1-h7, c1-h6, d1-h5 and e1-h4 (4 places each)
+//
+// Besides those 46 readings: a constant, one for an odd number of empty squares, and the moves
+// of each side. There are kPatternStages sets of values, each for four numbers of empty squares
+// (1-4, 5-8, .., 57-60).
+namespace pattern {
+enum Pattern : int {
+  kEdgeX,
+  kCorner3x3,
+  kCorner2x5,
+  kLine2,
+  kLine3,
+  kLine4,
+  kDiagonal8,
+  kDiagonal7,
+  kDiagonal6,
+  kDiagonal5,
+  kDiagonal4,
+  kCount
+};
+enum Scalar : int { kConstant, kOdd, kOwnMoves, kOtherMoves, kScalars };
+}  // namespace pattern
+
+inline constexpr int kPatternStages = 15;
+inline constexpr int kPatternReadings = 46;
+inline int PatternStage(int empty) { return empty <= 4 ? 0 : empty >= 60 ? kPatternStages - 1 : (empty - 1) / 4; }
+
+// The values of one stage as they are fitted and shipped: for each pattern one value for each
+// filling up to turns and reflections of the pattern itself (see PatternCanonical), hundredths
+// of a disc.
+struct PatternStageValues {
+  std::array<int, pattern::kScalars> scalars{};
+  std::array<std::vector<std::int16_t>, pattern::kCount> values;
+};
+using PatternFit = std::array<PatternStageValues, kPatternStages>;
+
+// The number of squares of a pattern, its fillings (3^squares), and the fillings left once those
+// that are turns or reflections of each other are taken as one.
+int PatternSquares(int pattern);
+int PatternFillings(int pattern);
+int PatternCanonicalCount(int pattern);
+// The number, 0 to PatternCanonicalCount - 1, of a filling's class.
+int PatternCanonical(int pattern, int filling);
+
+// What a position shows the patterns: for each of the 46 readings its pattern (fixed) and its
+// filling, the digits of the filling being 0 for empty, 1 for the side to move's disc and 2 for
+// the other side's, the first square the lowest digit.
+int PatternOfReading(int reading);
+void ReadPatterns(const Position& p, int* fillings);
+
+// The shipped form: a short header, then for each stage its scalars and values, runs of zeros
+// counted. DecodePatterns answers false for anything else.
+std::string EncodePatterns(const PatternFit& fit);
+bool DecodePatterns(std::string_view bytes, PatternFit& fit);
+
+// The values laid out for the search: every filling of every pattern at every stage.
+class PatternWeights {
+ public:
+  explicit PatternWeights(const PatternFit& fit);
+  // The value of a position with moves left to play, in hundredths of a disc.
+  int Evaluate(const Position& p) const;
+
+ private:
+  std::vector<std::int16_t> values_;  // stage by stage, pattern by pattern, filling by filling
+  std::array<std::array<int, pattern::kScalars>, kPatternStages> scalars_{};
+};
+
+// The patterns' values the game plays with, built into the program and laid out at the first
+// call (which may come from any thread); nothing of them is read before.
+const PatternWeights& GamePatterns();
 
 // The discs of `own` that can never be turned again on a board filled as `filled`.
 Bits StableDiscs(Bits own, Bits filled);

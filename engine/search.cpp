@@ -170,7 +170,8 @@ int WorthOf(std::uint64_t data) { return static_cast<int>(data >> 48); }
 
 void Search::Unmap::operator()(Entry* e) const { munmap(e, bytes); }
 
-Search::Search(int tableBits, const WeightTable* weights) : weights_(weights ? weights : &GameWeights()) {
+Search::Search(int tableBits, const WeightTable* weights, const PatternWeights* patterns)
+    : weights_(weights ? weights : &GameWeights()), patterns_(patterns) {
   static_assert(sizeof(Entry) == 16);
   const std::size_t size = std::size_t{1} << tableBits;
   // Pages of their own, which the system hands over zeroed as they are first written: a short
@@ -183,8 +184,9 @@ Search::Search(int tableBits, const WeightTable* weights) : weights_(weights ? w
   mask_ = size - 1;
 }
 
-Search::Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights)
-    : table_(std::move(table)), weights_(weights), mask_(mask) {}
+Search::Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights,
+               const PatternWeights* patterns)
+    : table_(std::move(table)), weights_(weights), patterns_(patterns), mask_(mask) {}
 
 Search::~Search() = default;
 
@@ -256,7 +258,7 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
     if (TimeUp()) aborted_ = true;
   }
   if (aborted_) return 0;
-  if (depth == 0) return Evaluate(p, *weights_);
+  if (depth == 0) return Judge(p);
   const Bits moves = Moves(p);
   if (moves == 0) {
     if (Moves(p.opponent, p.player) == 0) return FinalScore(p) * 100;
@@ -272,7 +274,7 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
       if (Moves(child) == 0 && Moves(child.opponent, child.player) == 0) {
         v = -FinalScore(child) * 100;
       } else {
-        v = -Evaluate(child, *weights_);
+        v = -Judge(child);
       }
       if (v > best) {
         best = v;
@@ -374,7 +376,7 @@ int Search::EndgameShallow(const Position& p, int alpha, int beta, bool passed) 
 
 int Search::Shallow(const Position& p, int depth, int alpha, int beta) {
   ++nodes_;
-  if (depth == 0) return Evaluate(p, *weights_);
+  if (depth == 0) return Judge(p);
   const Bits moves = Moves(p);
   if (moves == 0) {
     if (Moves(p.opponent, p.player) == 0) return FinalScore(p) * 100;
@@ -566,7 +568,7 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
   std::vector<std::unique_ptr<Search>> helpers;
   std::vector<std::thread> threads;
   for (int i = 1; i < threads_; ++i) {
-    helpers.push_back(std::unique_ptr<Search>(new Search(table_, mask_, weights_)));
+    helpers.push_back(std::unique_ptr<Search>(new Search(table_, mask_, weights_, patterns_)));
     Search& helper = *helpers.back();
     helper.deadline_ = deadline;
     helper.stop_ = stop;

@@ -33,8 +33,9 @@ struct Candidate;
 class Search {
  public:
   // A table of 2^tableBits entries of 16 bytes; its memory is taken as it is used. The middle
-  // game is judged with `weights`, the game's own unless others are given.
-  explicit Search(int tableBits = 20, const WeightTable* weights = nullptr);
+  // game is judged with `patterns` when given, else with the features and `weights`, the game's
+  // own unless others are given.
+  explicit Search(int tableBits = 20, const WeightTable* weights = nullptr, const PatternWeights* patterns = nullptr);
   ~Search();
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -90,7 +91,8 @@ class Search {
   int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
 
   // A helper of a search on many threads, sharing its table.
-  Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights);
+  Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights, const PatternWeights* patterns);
+  int Judge(const Position& p) const { return patterns_ ? patterns_->Evaluate(p) : Evaluate(p, *weights_); }
   void Help(const Position& p, int maxDepth, int index);
   static Stored Read(const Entry& e, std::uint64_t key);
   Stored Probe(std::uint64_t key);
@@ -99,6 +101,7 @@ class Search {
 
   std::shared_ptr<Entry> table_;
   const WeightTable* weights_;
+  const PatternWeights* patterns_;
   std::uint64_t mask_ = 0;
   std::uint64_t nodes_ = 0;
   // The clock and the stop flag are read every few thousand positions: often enough to stop

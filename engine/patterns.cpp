@@ -1,0 +1,395 @@
+// The pattern evaluation: where each pattern lies, how a position's fillings are read, and the
+// values' shipped form (see evaluation.h).
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+#include "engine/evaluation.h"
+
+// The values the game plays with, written by tools/fit_patterns.cpp into engine/patterns.bin and
+// built into the program as they are: they are read only when GamePatterns() is first called.
+asm(".section .rodata\n"
+    ".balign 16\n"
+    ".hidden zaruki_patterns_begin\n"
+    ".globl zaruki_patterns_begin\n"
+    "zaruki_patterns_begin:\n"
+    ".incbin \"" ZARUKI_PATTERNS_FILE "\"\n"
+    ".hidden zaruki_patterns_end\n"
+    ".globl zaruki_patterns_end\n"
+    "zaruki_patterns_end:\n"
+    ".previous\n");
+extern "C" const char zaruki_patterns_begin[];
+extern "C" const char zaruki_patterns_end[];
+
+namespace engine {
+
+namespace {
+
+using pattern::kCount;
+
+// The squares of each pattern where it is read on the board as it stands; the first square is the
+// filling's lowest digit.
+struct PatternShape {
+  int size;
+  int squares[10];
+};
+constexpr PatternShape kShapes[kCount] = {
+    {10, {0, 1, 2, 3, 4, 5, 6, 7, 9, 14}},    // a1-h1, b2, g2
+    {9, {0, 1, 2, 8, 9, 10, 16, 17, 18}},     // a1-c3
+    {10, {0, 1, 2, 3, 4, 8, 9, 10, 11, 12}},  // a1-e2
+    {8, {8, 9, 10, 11, 12, 13, 14, 15}},      // the second row
+    {8, {16, 17, 18, 19, 20, 21, 22, 23}},    // the third row
+    {8, {24, 25, 26, 27, 28, 29, 30, 31}},    // the fourth row
+    {8, {0, 9, 18, 27, 36, 45, 54, 63}},      // a1-h8
+    {7, {1, 10, 19, 28, 37, 46, 55}},         // b1-h7
+    {6, {2, 11, 20, 29, 38, 47}},             // c1-h6
+    {5, {3, 12, 21, 30, 39}},                 // d1-h5
+    {4, {4, 13, 22, 31}},                     // e1-h4
+};
+
+constexpr int Power3(int n) { return n == 0 ? 1 : 3 * Power3(n - 1); }
+
+// The eight turns and reflections of the board: k & 4 reflects it in the a1-h8 diagonal, then
+// k & 1 in the line between the d and e columns, then k & 2 in the line between rows 4 and 5.
+constexpr Bits FlipRows(Bits b) {
+  b = ((b >> 8) & 0x00FF00FF00FF00FFull) | ((b & 0x00FF00FF00FF00FFull) << 8);
+  b = ((b >> 16) & 0x0000FFFF0000FFFFull) | ((b & 0x0000FFFF0000FFFFull) << 16);
+  return (b >> 32) | (b << 32);
+}
+constexpr Bits FlipColumns(Bits b) {
+  b = ((b >> 1) & 0x5555555555555555ull) | ((b & 0x5555555555555555ull) << 1);
+  b = ((b >> 2) & 0x3333333333333333ull) | ((b & 0x3333333333333333ull) << 2);
+  return ((b >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((b & 0x0F0F0F0F0F0F0F0Full) << 4);
+}
+constexpr Bits FlipDiagonal(Bits b) {
+  Bits t = 0x0F0F0F0F00000000ull & (b ^ (b << 28));
+  b ^= t ^ (t >> 28);
+  t = 0x3333000033330000ull & (b ^ (b << 14));
+  b ^= t ^ (t >> 14);
+  t = 0x5500550055005500ull & (b ^ (b << 7));
+  return b ^ t ^ (t >> 7);
+}
+constexpr Bits Transform(int k, Bits b) {
+  if (k & 4) b = FlipDiagonal(b);
+  if (k & 1) b = FlipColumns(b);
+  if (k & 2) b = FlipRows(b);
+  return b;
+}
+
+constexpr Bits ShapeMask(int pattern) {
+  Bits m = 0;
+  for (int i = 0; i < kShapes[pattern].size; ++i) m |= Bit(kShapes[pattern].squares[i]);
+  return m;
+}
+
+// The board's turns under which a pattern lands on places of its own: the pattern read on the
+// board turned by each of them is the pattern read in one of its places on the board as it is.
+struct Readings {
+  int count[kCount] = {};
+  int turn[kCount][8] = {};
+  int pattern[kPatternReadings] = {};
+};
+constexpr Readings MakeReadings() {
+  Readings r{};
+  int n = 0;
+  for (int pat = 0; pat < kCount; ++pat) {
+    Bits seen[8] = {};
+    for (int k = 0; k < 8; ++k) {
+      // The squares of the board as it is that land on the pattern.
+      Bits place = 0;
+      for (int s = 0; s < 64; ++s)
+        if (Transform(k, Bit(s)) & ShapeMask(pat)) place |= Bit(s);
+      bool known = false;
+      for (int j = 0; j < r.count[pat]; ++j) known = known || seen[j] == place;
+      if (known) continue;
+      seen[r.count[pat]] = place;
+      r.turn[pat][r.count[pat]++] = k;
+      r.pattern[n++] = pat;
+    }
+  }
+  return r;
+}
+constexpr Readings kReadings = MakeReadings();
+static_assert(kReadings.count[pattern::kEdgeX] == 4 && kReadings.count[pattern::kCorner2x5] == 8 &&
+              kReadings.count[pattern::kDiagonal8] == 2 && kReadings.count[pattern::kDiagonal4] == 4);
+constexpr int CountReadings() {
+  int n = 0;
+  for (int c : kReadings.count) n += c;
+  return n;
+}
+static_assert(CountReadings() == kPatternReadings);
+
+// For each byte, its bits taken as the digits of a number in base 3.
+struct Ternary {
+  std::uint16_t of[256] = {};
+};
+constexpr Ternary MakeTernary() {
+  Ternary t{};
+  for (int v = 0; v < 256; ++v)
+    for (int bit = 0; bit < 8; ++bit)
+      if (v & (1 << bit)) t.of[v] = static_cast<std::uint16_t>(t.of[v] + Power3(bit));
+  return t;
+}
+constexpr Ternary kTernary = MakeTernary();
+
+inline int Cells(unsigned own, unsigned other) { return kTernary.of[own] + 2 * kTernary.of[other]; }
+inline int Cell(Bits own, Bits other, int square) {
+  return static_cast<int>((own >> square) & 1) + 2 * static_cast<int>((other >> square) & 1);
+}
+// The diagonal that starts on the top row at column c and runs one column right for each row down.
+constexpr Bits DiagonalMask(int c) {
+  Bits m = 0;
+  for (int r = 0; r + c < 8; ++r) m |= Bit(r * 8 + r + c);
+  return m;
+}
+// The squares of a diagonal from the top row down, gathered into the top byte of the product.
+inline unsigned Diagonal(Bits b, Bits mask, int shift) {
+  return static_cast<unsigned>(((b & mask) * 0x0101010101010101ull) >> shift);
+}
+
+// The filling of a pattern on the board `own`, `other` in its first place, digit by digit in the
+// order of kShapes.
+template <int Pattern>
+inline int Filling(Bits own, Bits other) {
+  if constexpr (Pattern == pattern::kEdgeX) {
+    return Cells(own & 0xFF, other & 0xFF) + Power3(8) * Cell(own, other, 9) + Power3(9) * Cell(own, other, 14);
+  } else if constexpr (Pattern == pattern::kCorner3x3) {
+    return Cells(own & 7, other & 7) + 27 * Cells((own >> 8) & 7, (other >> 8) & 7) +
+           729 * Cells((own >> 16) & 7, (other >> 16) & 7);
+  } else if constexpr (Pattern == pattern::kCorner2x5) {
+    return Cells(own & 31, other & 31) + 243 * Cells((own >> 8) & 31, (other >> 8) & 31);
+  } else if constexpr (Pattern == pattern::kLine2 || Pattern == pattern::kLine3 || Pattern == pattern::kLine4) {
+    constexpr int shift = 8 * (Pattern - pattern::kLine2 + 1);
+    return Cells((own >> shift) & 0xFF, (other >> shift) & 0xFF);
+  } else {
+    constexpr int c = Pattern - pattern::kDiagonal8;
+    constexpr Bits mask = DiagonalMask(c);
+    return Cells(Diagonal(own, mask, 56 + c), Diagonal(other, mask, 56 + c));
+  }
+}
+
+// The filling read square by square: what Filling must agree with.
+int SlowFilling(int pat, Bits own, Bits other) {
+  int filling = 0;
+  for (int i = kShapes[pat].size - 1; i >= 0; --i) filling = 3 * filling + Cell(own, other, kShapes[pat].squares[i]);
+  return filling;
+}
+
+// For each pattern, the number of each filling's class under the pattern's own turns and
+// reflections (a filling and its mirror image have one value).
+struct Canonical {
+  std::array<std::vector<std::int32_t>, kCount> of;
+  std::array<int, kCount> classes{};
+};
+const Canonical& Classes() {
+  static const Canonical canonical = [] {
+    Canonical c;
+    for (int pat = 0; pat < kCount; ++pat) {
+      const PatternShape& shape = kShapes[pat];
+      // The turns that map the pattern onto its own squares, as permutations of its digits.
+      std::vector<std::array<int, 10>> perms;
+      for (int k = 1; k < 8; ++k) {
+        std::array<int, 10> perm{};
+        bool onto = true;
+        for (int i = 0; i < shape.size && onto; ++i) {
+          // Digit i on the turned board is the square that lands on squares[i].
+          int from = -1;
+          for (int j = 0; j < shape.size; ++j)
+            if (Transform(k, Bit(shape.squares[j])) == Bit(shape.squares[i])) from = j;
+          onto = from >= 0;
+          perm[static_cast<std::size_t>(i)] = from;
+        }
+        if (onto) perms.push_back(perm);
+      }
+      const int fillings = Power3(shape.size);
+      std::vector<std::int32_t>& of = c.of[static_cast<std::size_t>(pat)];
+      of.assign(static_cast<std::size_t>(fillings), -1);
+      int classes = 0;
+      for (int f = 0; f < fillings; ++f) {
+        int digits[10];
+        for (int i = 0, rest = f; i < shape.size; ++i, rest /= 3) digits[i] = rest % 3;
+        int least = f;
+        for (const auto& perm : perms) {
+          int g = 0;
+          for (int i = shape.size - 1; i >= 0; --i) g = 3 * g + digits[perm[static_cast<std::size_t>(i)]];
+          least = std::min(least, g);
+        }
+        // The least filling of a class comes first, and numbers it.
+        if (least == f) of[static_cast<std::size_t>(f)] = classes++;
+        of[static_cast<std::size_t>(f)] = of[static_cast<std::size_t>(least)];
+      }
+      c.classes[static_cast<std::size_t>(pat)] = classes;
+    }
+    return c;
+  }();
+  return canonical;
+}
+
+struct Offsets {
+  int of[kCount] = {};
+  int total = 0;
+};
+constexpr Offsets MakeOffsets() {
+  Offsets o{};
+  for (int pat = 0; pat < kCount; ++pat) {
+    o.of[pat] = o.total;
+    o.total += Power3(kShapes[pat].size);
+  }
+  return o;
+}
+constexpr Offsets kOffsets = MakeOffsets();
+
+struct Boards {
+  Bits own[8];
+  Bits other[8];
+};
+
+template <int Pattern>
+inline int Sum(const std::int16_t* values, const Boards& b) {
+  const std::int16_t* v = values + kOffsets.of[Pattern];
+  int sum = 0;
+  for (int i = 0; i < kReadings.count[Pattern]; ++i) {
+    const int k = kReadings.turn[Pattern][i];
+    sum += v[Filling<Pattern>(b.own[k], b.other[k])];
+  }
+  return sum;
+}
+
+constexpr char kMagic[8] = {'Z', 'R', 'K', 'P', 'A', 'T', '1', '\n'};
+
+void Put16(std::string& out, int v) {
+  const auto u = static_cast<std::uint16_t>(v);
+  out.push_back(static_cast<char>(u & 0xFF));
+  out.push_back(static_cast<char>(u >> 8));
+}
+bool Get16(std::string_view& in, int& v) {
+  if (in.size() < 2) return false;
+  v = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(in[0]) |
+                                                           static_cast<unsigned char>(in[1]) << 8));
+  in.remove_prefix(2);
+  return true;
+}
+
+}  // namespace
+
+int PatternSquares(int pat) { return kShapes[pat].size; }
+int PatternFillings(int pat) { return Power3(kShapes[pat].size); }
+int PatternCanonicalCount(int pat) { return Classes().classes[static_cast<std::size_t>(pat)]; }
+int PatternCanonical(int pat, int filling) {
+  return Classes().of[static_cast<std::size_t>(pat)][static_cast<std::size_t>(filling)];
+}
+int PatternOfReading(int reading) { return kReadings.pattern[reading]; }
+
+void ReadPatterns(const Position& p, int* fillings) {
+  int n = 0;
+  for (int pat = 0; pat < kCount; ++pat) {
+    for (int i = 0; i < kReadings.count[pat]; ++i) {
+      const int k = kReadings.turn[pat][i];
+      fillings[n++] = SlowFilling(pat, Transform(k, p.player), Transform(k, p.opponent));
+    }
+  }
+}
+
+std::string EncodePatterns(const PatternFit& fit) {
+  std::string out(kMagic, sizeof kMagic);
+  for (const PatternStageValues& stage : fit) {
+    for (int s : stage.scalars) Put16(out, std::clamp(s, -32767, 32767));
+    for (int pat = 0; pat < kCount; ++pat) {
+      const std::vector<std::int16_t>& values = stage.values[static_cast<std::size_t>(pat)];
+      // A value of 0 is followed by how many zeros there are in its run.
+      for (std::size_t i = 0; i < values.size();) {
+        if (values[i] != 0) {
+          Put16(out, values[i++]);
+          continue;
+        }
+        std::size_t run = 0;
+        while (i < values.size() && values[i] == 0 && run < 0xFFFF) ++i, ++run;
+        Put16(out, 0);
+        Put16(out, static_cast<int>(run));
+      }
+    }
+  }
+  return out;
+}
+
+bool DecodePatterns(std::string_view in, PatternFit& fit) {
+  if (in.size() < sizeof kMagic || std::memcmp(in.data(), kMagic, sizeof kMagic) != 0) return false;
+  in.remove_prefix(sizeof kMagic);
+  for (PatternStageValues& stage : fit) {
+    for (int& s : stage.scalars)
+      if (!Get16(in, s)) return false;
+    for (int pat = 0; pat < kCount; ++pat) {
+      std::vector<std::int16_t>& values = stage.values[static_cast<std::size_t>(pat)];
+      const auto size = static_cast<std::size_t>(PatternCanonicalCount(pat));
+      values.clear();
+      values.reserve(size);
+      while (values.size() < size) {
+        int v = 0;
+        if (!Get16(in, v)) return false;
+        if (v != 0) {
+          values.push_back(static_cast<std::int16_t>(v));
+          continue;
+        }
+        int run = 0;
+        if (!Get16(in, run)) return false;
+        const auto count = static_cast<std::size_t>(static_cast<std::uint16_t>(run));
+        if (count == 0 || values.size() + count > size) return false;
+        values.insert(values.end(), count, 0);
+      }
+    }
+  }
+  return in.empty();
+}
+
+PatternWeights::PatternWeights(const PatternFit& fit)
+    : values_(static_cast<std::size_t>(kPatternStages) * static_cast<std::size_t>(kOffsets.total)) {
+  for (int stage = 0; stage < kPatternStages; ++stage) {
+    const PatternStageValues& from = fit[static_cast<std::size_t>(stage)];
+    scalars_[static_cast<std::size_t>(stage)] = from.scalars;
+    std::int16_t* to = values_.data() + static_cast<std::size_t>(stage) * kOffsets.total;
+    for (int pat = 0; pat < kCount; ++pat) {
+      const std::vector<std::int16_t>& canonical = from.values[static_cast<std::size_t>(pat)];
+      if (canonical.empty()) continue;
+      for (int f = 0; f < PatternFillings(pat); ++f)
+        to[kOffsets.of[pat] + f] = canonical[static_cast<std::size_t>(PatternCanonical(pat, f))];
+    }
+  }
+}
+
+int PatternWeights::Evaluate(const Position& p) const {
+  const int empty = p.EmptyCount();
+  const int stage = PatternStage(empty);
+  Boards b;
+  for (int k = 0; k < 8; ++k) {
+    b.own[k] = Transform(k, p.player);
+    b.other[k] = Transform(k, p.opponent);
+  }
+  const std::int16_t* v = values_.data() + static_cast<std::size_t>(stage) * kOffsets.total;
+  const auto& s = scalars_[static_cast<std::size_t>(stage)];
+  int value = s[pattern::kConstant] + ((empty & 1) ? s[pattern::kOdd] : 0) +
+              s[pattern::kOwnMoves] * Count(Moves(p.player, p.opponent)) +
+              s[pattern::kOtherMoves] * Count(Moves(p.opponent, p.player));
+  value += Sum<pattern::kEdgeX>(v, b) + Sum<pattern::kCorner3x3>(v, b) + Sum<pattern::kCorner2x5>(v, b) +
+           Sum<pattern::kLine2>(v, b) + Sum<pattern::kLine3>(v, b) + Sum<pattern::kLine4>(v, b) +
+           Sum<pattern::kDiagonal8>(v, b) + Sum<pattern::kDiagonal7>(v, b) + Sum<pattern::kDiagonal6>(v, b) +
+           Sum<pattern::kDiagonal5>(v, b) + Sum<pattern::kDiagonal4>(v, b);
+  // A guess stays clear of the scores of finished games won by many discs.
+  return std::clamp(value, -6300, 6300);
+}
+
+const PatternWeights& GamePatterns() {
+  static const PatternWeights weights = [] {
+    PatternFit fit;
+    if (!DecodePatterns({zaruki_patterns_begin, static_cast<std::size_t>(zaruki_patterns_end - zaruki_patterns_begin)},
+                        fit)) {
+      // Only a broken build gets here (a test reads the built-in values): judge by moves alone.
+      fit = PatternFit{};
+      for (auto& stage : fit) stage.scalars = {0, 0, 100, -100};
+    }
+    return PatternWeights(fit);
+  }();
+  return weights;
+}
+
+}  // namespace engine

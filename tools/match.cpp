@@ -1,12 +1,20 @@
 // zaruki-match: two levels of the computer play each other and the score is counted.
 //
-//   zaruki-match LEVEL_A LEVEL_B [--openings N] [--jobs J] [--plies P]
+//   zaruki-match PLAYER_A PLAYER_B [--openings N] [--jobs J] [--plies P] [--time SECONDS]
+//
+// A player is a level, 1 to 6, with for the searching levels any of these after it, each after a
+// comma, to try the level otherwise than it plays in the game:
+//   features    judges the middle game by the ten features instead of the patterns' values
+//   patterns    judges it by the patterns' values
+//   threads=T   searches on T threads (the top level takes every core)
+// so "6,features" is the top level as it was before it had patterns, and "6,threads=1" the top
+// level on one thread.
 //
 // The games start from N fixed openings (default 100), each reached by P random moves (default
 // 8) from the start with a fixed seed, so that every run plays the same openings. Each opening is
-// played twice, A taking each colour once, so neither level profits from a lucky opening. Every
-// move is given the top level's thinking time; the lower levels finish sooner by themselves.
-// J games run at once (default 1), each on a thread of its own.
+// played twice, A taking each colour once, so neither player profits from a lucky opening. Every
+// move is given the top level's thinking time, or SECONDS; the lower levels finish sooner by
+// themselves. J games run at once (default 1), each on a thread of its own.
 //
 // Prints one line for each finished game and then the total from A's side: wins, draws, losses,
 // the score rate (a win 1, a draw a half) with its 95 % interval, and the mean disc difference.
@@ -15,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -53,8 +62,53 @@ std::vector<Position> Openings(int count, int plies) {
   return out;
 }
 
+bool ReadNumber(const char* text, int& out) {
+  const std::string s = text;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return error == std::errc() && end == s.data() + s.size();
+}
+
+struct Player {
+  std::string name;
+  int level = 0;
+  engine::Level settings{};
+};
+
+std::optional<Player> ReadPlayer(const std::string& text) {
+  Player player;
+  player.name = text;
+  std::size_t comma = text.find(',');
+  if (!ReadNumber(text.substr(0, comma).c_str(), player.level) || player.level < kFirstLevel ||
+      player.level > kTopLevel)
+    return std::nullopt;
+  if (player.level < engine::kFirstSearchLevel) return comma == std::string::npos ? std::optional(player) : std::nullopt;
+  player.settings = engine::LevelSettings(player.level);
+  while (comma != std::string::npos) {
+    const std::size_t next = text.find(',', comma + 1);
+    const std::string option = text.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+    if (option == "features") {
+      player.settings.patterns = false;
+    } else if (option == "patterns") {
+      player.settings.patterns = true;
+    } else if (option.rfind("threads=", 0) == 0) {
+      if (!ReadNumber(option.substr(8).c_str(), player.settings.threads) || player.settings.threads < 1)
+        return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+    comma = next;
+  }
+  return player;
+}
+
+engine::Choice Move(const Position& p, const Player& player, Clock::duration time) {
+  const Clock::time_point deadline = Clock::now() + time;
+  if (player.level < engine::kFirstSearchLevel) return LevelMove(p, player.level, deadline, nullptr);
+  return engine::ChooseMove(p, player.settings, deadline, nullptr);
+}
+
 // Plays a game from `start`, `first` moving first; returns the final disc difference for `first`.
-int Play(Position start, int first, int second) {
+int Play(Position start, const Player& first, const Player& second, Clock::duration time) {
   Position p = start;
   bool firstToMove = true;
   for (;;) {
@@ -68,10 +122,10 @@ int Play(Position start, int first, int second) {
       firstToMove = !firstToMove;
       continue;
     }
-    const int level = firstToMove ? first : second;
-    const engine::Choice c = LevelMove(p, level, Clock::now() + engine::kTopLevelThinking, nullptr);
+    const Player& player = firstToMove ? first : second;
+    const engine::Choice c = Move(p, player, time);
     if (c.square < 0 || (moves & engine::Bit(c.square)) == 0) {
-      std::fprintf(stderr, "zaruki-match: level %d answered an illegal move\n", level);
+      std::fprintf(stderr, "zaruki-match: %s answered an illegal move\n", player.name.c_str());
       std::exit(3);
     }
     p = engine::Play(p, c.square, engine::Flips(c.square, p.player, p.opponent));
@@ -79,38 +133,43 @@ int Play(Position start, int first, int second) {
   }
 }
 
-bool ReadNumber(const char* text, int& out) {
-  const std::string s = text;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return error == std::errc() && end == s.data() + s.size();
-}
-
 int Usage() {
-  std::fprintf(stderr, "usage: zaruki-match LEVEL_A LEVEL_B [--openings N] [--jobs J] [--plies P]\n");
+  std::fprintf(stderr,
+               "usage: zaruki-match PLAYER_A PLAYER_B [--openings N] [--jobs J] [--plies P] [--time SECONDS]\n"
+               "  a player is a level 1-6, for 2-6 with ,features ,patterns or ,threads=T after it\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int> levels;
+  std::vector<Player> players;
   int openings = 100;
   int jobs = 1;
   int plies = 8;
+  Clock::duration time = engine::kTopLevelThinking;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--time") {
+      double seconds = 0;
+      const std::string value = i + 1 < argc ? argv[++i] : "";
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+      if (error != std::errc() || end != value.data() + value.size() || !(seconds > 0 && seconds <= 60)) return Usage();
+      time = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+      continue;
+    }
     int* option = arg == "--openings" ? &openings : arg == "--jobs" ? &jobs : arg == "--plies" ? &plies : nullptr;
     if (option != nullptr) {
       if (i + 1 >= argc || !ReadNumber(argv[++i], *option) || *option < 1) return Usage();
       continue;
     }
-    int level = 0;
-    if (!ReadNumber(argv[i], level) || level < kFirstLevel || level > kTopLevel) return Usage();
-    levels.push_back(level);
+    const std::optional<Player> player = ReadPlayer(arg);
+    if (!player) return Usage();
+    players.push_back(*player);
   }
-  if (levels.size() != 2) return Usage();
-  const int a = levels[0];
-  const int b = levels[1];
+  if (players.size() != 2) return Usage();
+  const Player& a = players[0];
+  const Player& b = players[1];
 
   const std::vector<Position> starts = Openings(openings, plies);
   const int games = 2 * openings;
@@ -123,12 +182,12 @@ int main(int argc, char** argv) {
       const Position& start = starts[static_cast<std::size_t>(game / 2)];
       // Even games: A moves first from the opening; odd games: B does.
       const bool aFirst = game % 2 == 0;
-      const int firstScore = Play(start, aFirst ? a : b, aFirst ? b : a);
+      const int firstScore = Play(start, aFirst ? a : b, aFirst ? b : a, time);
       const int score = aFirst ? firstScore : -firstScore;
       results[static_cast<std::size_t>(game)] = score;
       const std::lock_guard<std::mutex> lock(print);
-      std::printf("game %3d  opening %3d  level %d first  level %d %+d\n", game + 1, game / 2 + 1, aFirst ? a : b, a,
-                  score);
+      std::printf("game %3d  opening %3d  %s first  %s %+d\n", game + 1, game / 2 + 1, (aFirst ? a : b).name.c_str(),
+                  a.name.c_str(), score);
       std::fflush(stdout);
     }
   };
@@ -154,9 +213,9 @@ int main(int argc, char** argv) {
   variance /= n;
   const double margin = 1.96 * std::sqrt(variance / n);
   std::printf(
-      "level %d against level %d: %d games, %d wins, %d draws, %d losses; score %.1f %% (95 %% interval %.1f to "
+      "%s against %s: %d games, %d wins, %d draws, %d losses; score %.1f %% (95 %% interval %.1f to "
       "%.1f %%); mean disc difference %+.1f; %.0f s\n",
-      a, b, games, wins, draws, losses, 100 * rate, 100 * std::max(0.0, rate - margin),
+      a.name.c_str(), b.name.c_str(), games, wins, draws, losses, 100 * rate, 100 * std::max(0.0, rate - margin),
       100 * std::min(1.0, rate + margin), discs / n, std::chrono::duration<double>(Clock::now() - begin).count());
   return 0;
 }

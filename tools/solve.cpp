@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
   }
 
   // The solver keeps one table for all the lines: positions of one game share much.
-  engine::Search solver(22);
+  engine::Search solver(22, nullptr, &engine::GamePatterns());
   std::string line;
   int number = 0;
   bool allRead = true;
@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
     const bool over = engine::Moves(p) == 0 && engine::Moves(p.opponent, p.player) == 0;
     std::string answer;
     if (check) {
-      engine::Search fresh(20);  // the top level's table, new as in a game
+      // The top level's table, new as in a game, and its evaluation, by which it orders its moves.
+      engine::Search fresh(20, nullptr, &engine::GamePatterns());
       const double before = ThreadSeconds();
       const engine::SearchResult r = fresh.Solve(p, Clock::time_point::max(), nullptr);
       const double seconds = ThreadSeconds() - before;

@@ -27,7 +27,29 @@ inline constexpr Bits kCorners = 0x8100000000000081ull;
 constexpr Bits Bit(int square) { return Bits{1} << square; }
 constexpr int Column(int square) { return square % 8; }  // 0 for a
 constexpr int Row(int square) { return square / 8; }     // 0 for row 1
-inline int Count(Bits b) { return std::popcount(b); }
+
+namespace detail {
+// Whether the processor counts bits in one instruction. The game is built for every x86-64
+// processor, where the compiler counts them with a call into its library, a table look-up a byte
+// at a time; the solver counts discs at every position, so the instruction is used where it exists.
+// Until it is known (while the program starts up) the portable count is used.
+#if defined(__x86_64__) && !defined(__POPCNT__)
+#define ZARUKI_POPCNT_AT_RUN_TIME 1
+extern const bool kHasPopcnt;
+#endif
+}  // namespace detail
+
+// The number of discs in `b`.
+inline int Count(Bits b) {
+#ifdef ZARUKI_POPCNT_AT_RUN_TIME
+  if (detail::kHasPopcnt) {
+    Bits n;
+    asm("popcnt %1, %0" : "=r"(n) : "rm"(b) : "cc");
+    return static_cast<int>(n);
+  }
+#endif
+  return std::popcount(b);
+}
 
 struct Position {
   Bits player = 0;    // the side to move

@@ -113,7 +113,8 @@ inline constexpr Rays kRays = MakeRays();
 }  // namespace detail
 
 // The empty squares where the side to move turns at least one disc.
-inline Bits Moves(Bits player, Bits opponent) {
+// Inlined everywhere: the solver asks for the moves of every position it orders.
+[[gnu::always_inline]] inline Bits Moves(Bits player, Bits opponent) {
   using detail::RunDown;
   using detail::RunUp;
   const Bits inner = opponent & kInner;

@@ -431,6 +431,15 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
   const int empty = p.EmptyCount();
   if (empty <= kSmallEmpty) return EndgameShallow(p, alpha, beta, passed);
 
+  // The table's entry is fetched from memory while the moves are worked out: its look-up is
+  // otherwise mostly a wait.
+  std::uint64_t key = 0;
+  const bool useTable = empty >= tableEmpty_;
+  if (useTable) {
+    key = Key(p);
+    __builtin_prefetch(table_.get() + (key & mask_ & ~std::uint64_t{1}));
+  }
+
   const Bits moves = Moves(p);
   if (moves == 0) {
     if (passed) return FinalScore(p);
@@ -444,11 +453,8 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
     if (ceiling <= alpha) return ceiling;
   }
 
-  std::uint64_t key = 0;
   int tableMove = -1;
-  const bool useTable = empty >= tableEmpty_;
   if (useTable) {
-    key = Key(p);
     if (const Stored e = Probe(key)) {
       if (e.depth == kSolvedDepth) {
         const int lower = e.lower / 100;
@@ -470,9 +476,13 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
   // Enhanced transposition cut-off: a move whose position the table already knows to be good
   // enough ends the search here before any subtree is searched.
   if (empty > kEtcEmpty) {
+    std::uint64_t keys[32];
     for (int i = 0; i < n; ++i) {
-      const Position child = Play(p, list[i].square, list[i].flips);
-      if (const Stored e = Probe(Key(child))) {
+      keys[i] = Key(Play(p, list[i].square, list[i].flips));
+      __builtin_prefetch(table_.get() + (keys[i] & mask_ & ~std::uint64_t{1}));
+    }
+    for (int i = 0; i < n; ++i) {
+      if (const Stored e = Probe(keys[i])) {
         if (e.depth == kSolvedDepth && -(e.upper / 100) >= beta) {
           const int v = -(e.upper / 100);
           if (useTable) Store(key, kSolvedDepth, v * 100, alpha0 * 100, beta * 100, list[i].square, empty);

@@ -407,7 +407,8 @@ int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Cand
     const Bits replies = Moves(child);
     // Fastest first: the fewer the replies, the smaller the subtree, and the likelier the cut-off.
     int order = (Count(replies) + Count(replies & kCorners)) * kReplyWeight;
-    order += Count(Neighbours(child.opponent) & child.Empty()) * kPotentialWeight;
+    // The other side's room to move later tells only where the short search is made too.
+    if (depth >= 0) order += Count(Neighbours(child.opponent) & child.Empty()) * kPotentialWeight;
     if (Bit(square) & odd) order -= kParityBonus;
     if (depth >= 0) order += Shallow(child, depth, -kInfinity, kInfinity) / kValueDivisor;
     if (square == tableMove) order = -kInfinity;

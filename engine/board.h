@@ -131,19 +131,19 @@ inline Bits Moves(const Position& p) { return Moves(p.player, p.opponent); }
 // not a move.
 inline Bits Flips(int square, Bits player, Bits opponent) {
   Bits flips = 0;
+  // Without branches: which lines turn discs is as good as random, and a wrong guess of the
+  // processor's costs more than the few operations done for nothing.
   for (int d = 0; d < 4; ++d) {
     // Towards the higher bits the first square that is not the opponent's is the lowest one.
     const Bits up = detail::kRays.up[square][d];
     const Bits upStop = up & ~opponent;
     const Bits upFirst = upStop & (0 - upStop);
-    if (upFirst & player) flips |= (upFirst - 1) & up;
-    // Towards the lower bits it is the highest one.
+    flips |= (upFirst & player) != 0 ? (upFirst - 1) & up : 0;
+    // Towards the lower bits it is the highest one. a1 stands in for a line that is the
+    // opponent's to the edge; it is then never the player's on that line.
     const Bits down = detail::kRays.down[square][d];
-    const Bits downStop = down & ~opponent;
-    if (downStop != 0) {
-      const Bits downFirst = Bits{1} << (63 - std::countl_zero(downStop));
-      if (downFirst & player) flips |= down & ~((downFirst << 1) - 1);
-    }
+    const Bits downFirst = Bits{1} << (63 - std::countl_zero((down & ~opponent) | 1));
+    flips |= (downFirst & player & down) != 0 ? down & ~((downFirst << 1) - 1) : 0;
   }
   return flips;
 }

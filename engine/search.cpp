@@ -35,6 +35,9 @@ constexpr int kLongSolveEmpty = 18;
 // At this many empty squares and fewer the solver tries the empty squares one by one instead of
 // generating moves.
 constexpr int kSmallEmpty = 5;
+// A position where every move is expected to fail is searched whole whatever the order, so there
+// the solver orders no moves from this many empty squares down.
+constexpr int kAllSmallEmpty = 6;
 // From this many empty squares up the solver looks for stable discs to close the window early,
 // when alpha is at least kStabilityAlpha (below that the other side would need more stable discs
 // than it ever has this early).
@@ -363,7 +366,7 @@ int Search::LastTwo(Bits player, Bits opponent, int a, int b, int alpha, int bet
 
 int Search::EndgameShallow(const Position& p, int alpha, int beta, bool passed) {
   // The empty squares, those of odd regions first.
-  int squares[kSmallEmpty];
+  int squares[kAllSmallEmpty];
   int n = 0;
   const Bits free = p.Empty();
   const Bits odd = OddRegions(free);
@@ -423,14 +426,14 @@ int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Cand
   return n;
 }
 
-int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
+int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cut) {
   if (++nodes_ >= nextCheck_) {
     nextCheck_ = nodes_ + kCheckEvery;
     if (TimeUp()) aborted_ = true;
   }
   if (aborted_) return 0;
   const int empty = p.EmptyCount();
-  if (empty <= kSmallEmpty) return EndgameShallow(p, alpha, beta, passed);
+  if (empty <= kSmallEmpty || (!cut && empty <= kAllSmallEmpty)) return EndgameShallow(p, alpha, beta, passed);
 
   // The table's entry is fetched from memory while the moves are worked out: its look-up is
   // otherwise mostly a wait.
@@ -444,7 +447,7 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
   const Bits moves = Moves(p);
   if (moves == 0) {
     if (passed) return FinalScore(p);
-    return -Endgame(p.Passed(), -beta, -alpha, true);
+    return -Endgame(p.Passed(), -beta, -alpha, true, !cut);
   }
 
   // The other side's stable discs are lost to the side to move whatever it plays: when even the
@@ -495,12 +498,15 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
 
   for (int i = 0; i < n; ++i) {
     const Position child = Play(p, list[i].square, list[i].flips);
+    // Where one move is expected to be good enough it is the first, and every reply to it fails;
+    // where none is, each has a reply good enough, as have the moves after the first.
+    const bool childCut = i > 0 || !cut;
     int v;
     if (i == 0) {
-      v = -Endgame(child, -beta, -alpha, false);
+      v = -Endgame(child, -beta, -alpha, false, childCut);
     } else {
-      v = -Endgame(child, -alpha - 1, -alpha, false);
-      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false);
+      v = -Endgame(child, -alpha - 1, -alpha, false, childCut);
+      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false, childCut);
     }
     if (aborted_) return 0;
     if (v > best) {
@@ -662,12 +668,14 @@ int Search::SolveRoot(const Position& p, int alpha, int beta, int& bestSquare) {
   bestSquare = list[0].square;
   for (int i = 0; i < n; ++i) {
     const Position child = Play(p, list[i].square, list[i].flips);
+    // The root is taken for a node where the first move is expected to be good enough.
+    const bool childCut = i > 0;
     int v;
     if (i == 0) {
-      v = -Endgame(child, -beta, -alpha, false);
+      v = -Endgame(child, -beta, -alpha, false, childCut);
     } else {
-      v = -Endgame(child, -alpha - 1, -alpha, false);
-      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false);
+      v = -Endgame(child, -alpha - 1, -alpha, false, childCut);
+      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false, childCut);
     }
     if (aborted_) return 0;
     if (v > best) {
@@ -693,7 +701,7 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
   result.depth = p.EmptyCount();
   if (Moves(p) == 0) {
     // A pass, or the end of the game.
-    result.score = Moves(p.opponent, p.player) == 0 ? FinalScore(p) : -Endgame(p.Passed(), -65, 65, true);
+    result.score = Moves(p.opponent, p.player) == 0 ? FinalScore(p) : -Endgame(p.Passed(), -65, 65, true, true);
     result.stopped = aborted_;
     result.nodes = nodes_;
     return result;

@@ -43,9 +43,6 @@ constexpr int kAllSmallEmpty = 6;
 // than it ever has this early).
 constexpr int kStabilityEmpty = 12;
 constexpr int kStabilityAlpha = 0;
-// Above this many empty squares the solver looks up every move's position in the table before it
-// searches any of them.
-constexpr int kEtcEmpty = 12;
 // From these many empty squares up the solver orders its moves by a search one, then two plies
 // deep of each, besides the count of replies.
 constexpr int kSortSearchEmpty = 14;
@@ -478,8 +475,9 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cu
   const int n = OrderEndgameMoves(p, moves, tableMove, list);
 
   // Enhanced transposition cut-off: a move whose position the table already knows to be good
-  // enough ends the search here before any subtree is searched.
-  if (empty > kEtcEmpty) {
+  // enough ends the search here before any subtree is searched. Wherever the moves' positions
+  // may be in the table the look-ups, fetched together, cost less than the searches they save.
+  if (empty > tableEmpty_) {
     std::uint64_t keys[32];
     for (int i = 0; i < n; ++i) {
       keys[i] = Key(Play(p, list[i].square, list[i].flips));

@@ -30,9 +30,9 @@ constexpr int Row(int square) { return square / 8; }     // 0 for row 1
 
 namespace detail {
 // Whether the processor counts bits in one instruction. The game is built for every x86-64
-// processor, where the compiler counts them with a call into its library, a table look-up a byte
-// at a time; the solver counts discs at every position, so the instruction is used where it exists.
-// Until it is known (while the program starts up) the portable count is used.
+// processor, for which the compiler counts them by a call into its support library; the solver
+// counts discs at every position, so the instruction is used where it exists. Until that is known
+// (while the program starts up) the portable count is used.
 #if defined(__x86_64__) && !defined(__POPCNT__)
 #define ZARUKI_POPCNT_AT_RUN_TIME 1
 extern const bool kHasPopcnt;

@@ -4,6 +4,15 @@
 
 namespace engine {
 
+#ifdef ZARUKI_POPCNT_AT_RUN_TIME
+namespace detail {
+const bool kHasPopcnt = [] {
+  __builtin_cpu_init();  // needed where start-up code asks before the library has looked
+  return __builtin_cpu_supports("popcnt") != 0;
+}();
+}  // namespace detail
+#endif
+
 namespace {
 
 std::uint64_t PerftInner(const Position& p, int depth) {

@@ -27,7 +27,29 @@ inline constexpr Bits kCorners = 0x8100000000000081ull;
 constexpr Bits Bit(int square) { return Bits{1} << square; }
 constexpr int Column(int square) { return square % 8; }  // 0 for a
 constexpr int Row(int square) { return square / 8; }     // 0 for row 1
-inline int Count(Bits b) { return std::popcount(b); }
+
+namespace detail {
+// Whether the processor counts bits in one instruction. The game is built for every x86-64
+// processor, for which the compiler counts them by a call into its support library; the solver
+// counts discs at every position, so the instruction is used where it exists. Until that is known
+// (while the program starts up) the portable count is used.
+#if defined(__x86_64__) && !defined(__POPCNT__)
+#define ZARUKI_POPCNT_AT_RUN_TIME 1
+extern const bool kHasPopcnt;
+#endif
+}  // namespace detail
+
+// The number of discs in `b`.
+inline int Count(Bits b) {
+#ifdef ZARUKI_POPCNT_AT_RUN_TIME
+  if (detail::kHasPopcnt) {
+    Bits n;
+    asm("popcnt %1, %0" : "=r"(n) : "rm"(b) : "cc");
+    return static_cast<int>(n);
+  }
+#endif
+  return std::popcount(b);
+}
 
 struct Position {
   Bits player = 0;    // the side to move
@@ -91,7 +113,8 @@ inline constexpr Rays kRays = MakeRays();
 }  // namespace detail
 
 // The empty squares where the side to move turns at least one disc.
-inline Bits Moves(Bits player, Bits opponent) {
+// Inlined everywhere: the solver asks for the moves of every position it orders.
+[[gnu::always_inline]] inline Bits Moves(Bits player, Bits opponent) {
   using detail::RunDown;
   using detail::RunUp;
   const Bits inner = opponent & kInner;
@@ -108,19 +131,19 @@ inline Bits Moves(const Position& p) { return Moves(p.player, p.opponent); }
 // not a move.
 inline Bits Flips(int square, Bits player, Bits opponent) {
   Bits flips = 0;
+  // Without branches: which lines turn discs is as good as random, and a wrong guess of the
+  // processor's costs more than the few operations done for nothing.
   for (int d = 0; d < 4; ++d) {
     // Towards the higher bits the first square that is not the opponent's is the lowest one.
     const Bits up = detail::kRays.up[square][d];
     const Bits upStop = up & ~opponent;
     const Bits upFirst = upStop & (0 - upStop);
-    if (upFirst & player) flips |= (upFirst - 1) & up;
-    // Towards the lower bits it is the highest one.
+    flips |= (upFirst & player) != 0 ? (upFirst - 1) & up : 0;
+    // Towards the lower bits it is the highest one. a1 stands in for a line that is the
+    // opponent's to the edge; it is then never the player's on that line.
     const Bits down = detail::kRays.down[square][d];
-    const Bits downStop = down & ~opponent;
-    if (downStop != 0) {
-      const Bits downFirst = Bits{1} << (63 - std::countl_zero(downStop));
-      if (downFirst & player) flips |= down & ~((downFirst << 1) - 1);
-    }
+    const Bits downFirst = Bits{1} << (63 - std::countl_zero((down & ~opponent) | 1));
+    flips |= (downFirst & player & down) != 0 ? down & ~((downFirst << 1) - 1) : 0;
   }
   return flips;
 }

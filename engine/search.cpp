@@ -35,14 +35,14 @@ constexpr int kLongSolveEmpty = 18;
 // At this many empty squares and fewer the solver tries the empty squares one by one instead of
 // generating moves.
 constexpr int kSmallEmpty = 5;
+// A position where every move is expected to fail is searched whole whatever the order, so there
+// the solver orders no moves from this many empty squares down.
+constexpr int kAllSmallEmpty = 6;
 // From this many empty squares up the solver looks for stable discs to close the window early,
 // when alpha is at least kStabilityAlpha (below that the other side would need more stable discs
 // than it ever has this early).
 constexpr int kStabilityEmpty = 12;
 constexpr int kStabilityAlpha = 0;
-// Above this many empty squares the solver looks up every move's position in the table before it
-// searches any of them.
-constexpr int kEtcEmpty = 12;
 // From these many empty squares up the solver orders its moves by a search one, then two plies
 // deep of each, besides the count of replies.
 constexpr int kSortSearchEmpty = 14;
@@ -365,7 +365,7 @@ int Search::LastTwo(Bits player, Bits opponent, int a, int b, int alpha, int bet
 
 int Search::EndgameShallow(const Position& p, int alpha, int beta, bool passed) {
   // The empty squares, those of odd regions first.
-  int squares[kSmallEmpty];
+  int squares[kAllSmallEmpty];
   int n = 0;
   const Bits free = p.Empty();
   const Bits odd = OddRegions(free);
@@ -409,7 +409,8 @@ int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Cand
     const Bits replies = Moves(child);
     // Fastest first: the fewer the replies, the smaller the subtree, and the likelier the cut-off.
     int order = (Count(replies) + Count(replies & kCorners)) * kReplyWeight;
-    order += Count(Neighbours(child.opponent) & child.Empty()) * kPotentialWeight;
+    // The other side's room to move later tells only where the short search is made too.
+    if (depth >= 0) order += Count(Neighbours(child.opponent) & child.Empty()) * kPotentialWeight;
     if (Bit(square) & odd) order -= kParityBonus;
     if (depth >= 0) order += Shallow(child, depth, -kInfinity, kInfinity) / kValueDivisor;
     if (square == tableMove) order = -kInfinity;
@@ -424,19 +425,28 @@ int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Cand
   return n;
 }
 
-int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
+int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cut) {
   if (++nodes_ >= nextCheck_) {
     nextCheck_ = nodes_ + kCheckEvery;
     if (TimeUp()) aborted_ = true;
   }
   if (aborted_) return 0;
   const int empty = p.EmptyCount();
-  if (empty <= kSmallEmpty) return EndgameShallow(p, alpha, beta, passed);
+  if (empty <= kSmallEmpty || (!cut && empty <= kAllSmallEmpty)) return EndgameShallow(p, alpha, beta, passed);
+
+  // The table's entry is fetched from memory while the moves are worked out: its look-up is
+  // otherwise mostly a wait.
+  std::uint64_t key = 0;
+  const bool useTable = empty >= tableEmpty_;
+  if (useTable) {
+    key = Key(p);
+    __builtin_prefetch(table_.get() + (key & mask_ & ~std::uint64_t{1}));
+  }
 
   const Bits moves = Moves(p);
   if (moves == 0) {
     if (passed) return FinalScore(p);
-    return -Endgame(p.Passed(), -beta, -alpha, true);
+    return -Endgame(p.Passed(), -beta, -alpha, true, !cut);
   }
 
   // The other side's stable discs are lost to the side to move whatever it plays: when even the
@@ -446,11 +456,8 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
     if (ceiling <= alpha) return ceiling;
   }
 
-  std::uint64_t key = 0;
   int tableMove = -1;
-  const bool useTable = empty >= tableEmpty_;
   if (useTable) {
-    key = Key(p);
     if (const Stored e = Probe(key)) {
       if (e.depth == kSolvedDepth) {
         const int lower = e.lower / 100;
@@ -470,11 +477,16 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
   const int n = OrderEndgameMoves(p, moves, tableMove, list);
 
   // Enhanced transposition cut-off: a move whose position the table already knows to be good
-  // enough ends the search here before any subtree is searched.
-  if (empty > kEtcEmpty) {
+  // enough ends the search here before any subtree is searched. Wherever the moves' positions
+  // may be in the table the look-ups, fetched together, cost less than the searches they save.
+  if (empty > tableEmpty_) {
+    std::uint64_t keys[32];
     for (int i = 0; i < n; ++i) {
-      const Position child = Play(p, list[i].square, list[i].flips);
-      if (const Stored e = Probe(Key(child))) {
+      keys[i] = Key(Play(p, list[i].square, list[i].flips));
+      __builtin_prefetch(table_.get() + (keys[i] & mask_ & ~std::uint64_t{1}));
+    }
+    for (int i = 0; i < n; ++i) {
+      if (const Stored e = Probe(keys[i])) {
         if (e.depth == kSolvedDepth && -(e.upper / 100) >= beta) {
           const int v = -(e.upper / 100);
           if (useTable) Store(key, kSolvedDepth, v * 100, alpha0 * 100, beta * 100, list[i].square, empty);
@@ -486,12 +498,15 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed) {
 
   for (int i = 0; i < n; ++i) {
     const Position child = Play(p, list[i].square, list[i].flips);
+    // Where one move is expected to be good enough it is the first, and every reply to it fails;
+    // where none is, each has a reply good enough, as have the moves after the first.
+    const bool childCut = i > 0 || !cut;
     int v;
     if (i == 0) {
-      v = -Endgame(child, -beta, -alpha, false);
+      v = -Endgame(child, -beta, -alpha, false, childCut);
     } else {
-      v = -Endgame(child, -alpha - 1, -alpha, false);
-      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false);
+      v = -Endgame(child, -alpha - 1, -alpha, false, childCut);
+      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false, childCut);
     }
     if (aborted_) return 0;
     if (v > best) {
@@ -653,12 +668,14 @@ int Search::SolveRoot(const Position& p, int alpha, int beta, int& bestSquare) {
   bestSquare = list[0].square;
   for (int i = 0; i < n; ++i) {
     const Position child = Play(p, list[i].square, list[i].flips);
+    // The root is taken for a node where the first move is expected to be good enough.
+    const bool childCut = i > 0;
     int v;
     if (i == 0) {
-      v = -Endgame(child, -beta, -alpha, false);
+      v = -Endgame(child, -beta, -alpha, false, childCut);
     } else {
-      v = -Endgame(child, -alpha - 1, -alpha, false);
-      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false);
+      v = -Endgame(child, -alpha - 1, -alpha, false, childCut);
+      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false, childCut);
     }
     if (aborted_) return 0;
     if (v > best) {
@@ -684,7 +701,7 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
   result.depth = p.EmptyCount();
   if (Moves(p) == 0) {
     // A pass, or the end of the game.
-    result.score = Moves(p.opponent, p.player) == 0 ? FinalScore(p) : -Endgame(p.Passed(), -65, 65, true);
+    result.score = Moves(p.opponent, p.player) == 0 ? FinalScore(p) : -Endgame(p.Passed(), -65, 65, true, true);
     result.stopped = aborted_;
     result.nodes = nodes_;
     return result;

@@ -81,7 +81,8 @@ class Search {
   };
 
   int Midgame(const Position& p, int depth, int alpha, int beta);
-  int Endgame(const Position& p, int alpha, int beta, bool passed);
+  // `cut`: one move is expected to be good enough for beta, as opposed to every move failing.
+  int Endgame(const Position& p, int alpha, int beta, bool passed, bool cut);
   int Shallow(const Position& p, int depth, int alpha, int beta);
   int OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out);
   int EndgameShallow(const Position& p, int alpha, int beta, bool passed);

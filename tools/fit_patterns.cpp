@@ -22,7 +22,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -31,6 +30,7 @@
 
 #include "engine/engine.h"
 #include "engine/evaluation.h"
+#include "tools/fitting.h"
 
 namespace {
 
@@ -47,24 +47,6 @@ constexpr double kRidge = 16.0;
 constexpr int kRounds = 200;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-int RandomMove(Bits moves, std::mt19937& rng) {
-  int pick = std::uniform_int_distribution<int>(0, engine::Count(moves) - 1)(rng);
-  while (pick-- > 0) moves &= moves - 1;
-  return std::countr_zero(moves);
-}
-
-// Runs work(i) for i from 0 to count - 1 on `jobs` threads.
-void Parallel(int count, int jobs, const std::function<void(int)>& work) {
-  std::atomic<int> next{0};
-  std::vector<std::thread> threads;
-  for (int j = 0; j < jobs; ++j) {
-    threads.emplace_back([&] {
-      for (int i; (i = next.fetch_add(1)) < count;) work(i);
-    });
-  }
-  for (std::thread& t : threads) t.join();
-}
 
 std::vector<Position> PlayGame(int game) {
   std::mt19937 rng(static_cast<std::uint32_t>(20261214u + 7919u * static_cast<std::uint32_t>(game)));

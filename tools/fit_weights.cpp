@@ -29,6 +29,7 @@
 
 #include "engine/engine.h"
 #include "engine/evaluation.h"
+#include "tools/fitting.h"
 
 namespace {
 
@@ -48,12 +49,6 @@ struct Sample {
   int label = 0;  // hundredths of a disc, for the side to move
   bool labelled = false;
 };
-
-int RandomMove(Bits moves, std::mt19937& rng) {
-  int pick = std::uniform_int_distribution<int>(0, engine::Count(moves) - 1)(rng);
-  while (pick-- > 0) moves &= moves - 1;
-  return std::countr_zero(moves);
-}
 
 // Weights set by hand at four points of the game and drawn straight between them: what the first
 // round's games are played with.
@@ -101,19 +96,6 @@ void PlayGame(int seed, const WeightTable& policy, std::vector<Sample>& out) {
     }
     p = engine::Play(p, square, engine::Flips(square, p.player, p.opponent));
   }
-}
-
-// Runs `work(i)` for i in [0, count) on `jobs` threads.
-template <typename Work>
-void Parallel(int count, int jobs, Work work) {
-  std::atomic<int> next{0};
-  std::vector<std::thread> threads;
-  for (int j = 0; j < jobs; ++j) {
-    threads.emplace_back([&] {
-      for (int i; (i = next.fetch_add(1)) < count;) work(i);
-    });
-  }
-  for (auto& t : threads) t.join();
 }
 
 // Solves (A + ridge I) x = b by Gaussian elimination with partial pivoting.

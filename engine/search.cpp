@@ -198,6 +198,8 @@ bool Search::TimeUp() {
   return Clock::now() >= deadline_;
 }
 
+Search::Entry* Search::PairOf(std::uint64_t key) const { return table_.get() + (key & mask_ & ~std::uint64_t{1}); }
+
 Search::Stored Search::Read(const Entry& e, std::uint64_t key) {
   const std::uint64_t data = e.data.load(std::memory_order_relaxed);
   const std::uint64_t check = e.check.load(std::memory_order_relaxed);
@@ -215,13 +217,13 @@ Search::Stored Search::Read(const Entry& e, std::uint64_t key) {
 // to learn (the most plies searched or empty squares solved), the second the latest of the others:
 // near the end of the game the many small positions would otherwise drive out the few great ones.
 Search::Stored Search::Probe(std::uint64_t key) {
-  const Entry* pair = table_.get() + (key & mask_ & ~std::uint64_t{1});
+  const Entry* pair = PairOf(key);
   const Stored first = Read(pair[0], key);
   return first.found ? first : Read(pair[1], key);
 }
 
 void Search::Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move, int worth) {
-  Entry* pair = table_.get() + (key & mask_ & ~std::uint64_t{1});
+  Entry* pair = PairOf(key);
   Entry* e = nullptr;
   Stored old = Read(pair[0], key);
   if (old.found) {
@@ -440,7 +442,7 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cu
   const bool useTable = empty >= tableEmpty_;
   if (useTable) {
     key = Key(p);
-    __builtin_prefetch(table_.get() + (key & mask_ & ~std::uint64_t{1}));
+    __builtin_prefetch(PairOf(key));
   }
 
   const Bits moves = Moves(p);
@@ -483,7 +485,7 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cu
     std::uint64_t keys[32];
     for (int i = 0; i < n; ++i) {
       keys[i] = Key(Play(p, list[i].square, list[i].flips));
-      __builtin_prefetch(table_.get() + (keys[i] & mask_ & ~std::uint64_t{1}));
+      __builtin_prefetch(PairOf(keys[i]));
     }
     for (int i = 0; i < n; ++i) {
       if (const Stored e = Probe(keys[i])) {

@@ -95,6 +95,8 @@ class Search {
   Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights, const PatternWeights* patterns);
   int Judge(const Position& p) const { return patterns_ ? patterns_->Evaluate(p) : Evaluate(p, *weights_); }
   void Help(const Position& p, int maxDepth, int index);
+  // The pair of entries where a position's key belongs.
+  Entry* PairOf(std::uint64_t key) const;
   static Stored Read(const Entry& e, std::uint64_t key);
   Stored Probe(std::uint64_t key);
   void Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move, int worth);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -56,6 +58,9 @@ constexpr int kParityBonus = 4;
 constexpr int kValueDivisor = 16;
 // The solver's first guess at the score comes from a search this many plies deep.
 constexpr int kGuessDepth = 2;
+// From this many empty squares up a solve on many threads puts them to work; below, starting
+// them costs more than they save.
+constexpr int kSolveTogetherEmpty = 12;
 
 // The four quadrants of the board. The last move in a region with an odd number of empty squares
 // tends to be the side to move's, so those squares are tried first near the end.
@@ -715,6 +720,7 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
   const int depth = std::min(p.EmptyCount() - 1, kGuessDepth);
   int guess = depth > 0 ? Midgame(p, depth, -kInfinity, kInfinity) : 0;
   guess = std::clamp(2 * static_cast<int>(std::lround(guess / 200.0)), -64, 64);
+  if (threads_ > 1 && p.EmptyCount() >= kSolveTogetherEmpty) return SolveTogether(p, guess);
   int lower = -64;
   int upper = 64;
   int square = FirstMove(p);
@@ -734,6 +740,113 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
   result.score = lower;
   result.square = aborted_ ? FirstMove(p) : lowerSquare;
   result.stopped = aborted_;
+  result.nodes = nodes_;
+  return result;
+}
+
+// On many threads each asks about a score of its own, the nearest to the guess not yet asked,
+// and a thread whose question the others' answers have made needless is halted and asks another.
+// The two questions on either side of the final score, which cost the most and which one thread
+// must ask one after the other, are then asked side by side. The threads share the table, and the
+// calling thread is one of them.
+SearchResult Search::SolveTogether(const Position& p, int guess) {
+  struct Worker {
+    Search* search = nullptr;
+    std::atomic<bool> halt{false};
+    int test = 0;  // the odd score it asks about, 0 while it asks nothing
+  };
+  std::vector<std::unique_ptr<Search>> helpers;
+  std::vector<Worker> workers(static_cast<std::size_t>(threads_));
+  workers[0].search = this;
+  for (std::size_t i = 1; i < workers.size(); ++i) {
+    helpers.push_back(std::unique_ptr<Search>(new Search(table_, mask_, weights_, patterns_)));
+    Search& helper = *helpers.back();
+    helper.deadline_ = deadline_;
+    helper.stop_ = stop_;
+    helper.tableEmpty_ = tableEmpty_;
+    workers[i].search = &helper;
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  int lower = -64;
+  int upper = 64;
+  int lowerSquare = FirstMove(p);
+  bool stopped = false;
+
+  // The nearest odd score to the guess that lies between the bounds and nobody asks about; 0 when
+  // there is none. The side a thread alone would ask first comes first.
+  const auto nextTest = [&] {
+    const int side = guess > lower ? -1 : 1;
+    for (int distance = 1; distance <= 130; distance += 2) {
+      for (const int test : {guess + side * distance, guess - side * distance}) {
+        if (test <= lower || test >= upper) continue;
+        if (std::none_of(workers.begin(), workers.end(), [&](const Worker& w) { return w.test == test; })) return test;
+      }
+    }
+    return 0;
+  };
+
+  const auto work = [&](Worker& worker) {
+    Search& search = *worker.search;
+    search.halt_ = &worker.halt;
+    std::unique_lock lock(mutex);
+    while (!stopped && lower < upper) {
+      const int test = nextTest();
+      if (test == 0) {
+        // Every question left is being asked: wait for an answer that may leave another.
+        changed.wait(lock);
+        continue;
+      }
+      worker.test = test;
+      worker.halt = false;
+      lock.unlock();
+      search.aborted_ = false;
+      search.nextCheck_ = search.nodes_;
+      int square = kPass;
+      const int v = search.SolveRoot(p, test - 1, test + 1, square);
+      lock.lock();
+      worker.test = 0;
+      if (search.aborted_) {
+        // Halted because its question had become needless, or stopped for good.
+        if (!worker.halt) stopped = true;
+      } else if (v > test) {
+        if (v > lower) {
+          lower = v;
+          lowerSquare = square;
+        }
+      } else {
+        upper = std::min(upper, v);
+      }
+      if (!search.aborted_) guess = std::clamp(v, lower, upper);
+      for (Worker& other : workers) {
+        if (other.test != 0 && (stopped || other.test <= lower || other.test >= upper)) other.halt = true;
+      }
+      changed.notify_all();
+    }
+    changed.notify_all();
+  };
+
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < workers.size(); ++i) {
+    try {
+      threads.emplace_back(work, std::ref(workers[i]));
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the solve goes on with those it has
+    }
+  }
+  work(workers[0]);
+  for (std::thread& t : threads) t.join();
+  halt_ = nullptr;
+  for (const auto& helper : helpers) nodes_ += helper->nodes_;
+
+  SearchResult result;
+  result.exact = true;
+  result.depth = p.EmptyCount();
+  result.stopped = stopped;
+  aborted_ = stopped;
+  result.score = lower;
+  result.square = stopped ? FirstMove(p) : lowerSquare;
   result.nodes = nodes_;
   return result;
 }

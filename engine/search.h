@@ -51,8 +51,9 @@ class Search {
   void SetThreads(int threads);
   static constexpr int kMostThreads = 8;
 
-  // The final disc difference with best play, and a move that reaches it. When the deadline or
-  // the stop flag comes first, `stopped` is set and the move is not to be trusted.
+  // The final disc difference with best play, and a move that reaches it, on the threads that
+  // SetThreads gives. When the deadline or the stop flag comes first, `stopped` is set and the
+  // move is not to be trusted.
   SearchResult Solve(const Position& p, Clock::time_point deadline, const std::atomic<bool>* stop);
 
   // The value of the position by a full search of `depth` plies, with no deadline: in hundredths
@@ -90,6 +91,7 @@ class Search {
   int EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed);
   int Root(const Position& p, int depth, int& bestSquare);
   int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
+  SearchResult SolveTogether(const Position& p, int guess);
 
   // A helper of a search on many threads, sharing its table.
   Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights, const PatternWeights* patterns);

@@ -1,7 +1,7 @@
 // zaruki-solve: the engine's answer for positions read from standard input, or its review of
 // games.
 //
-//   zaruki-solve [--level N | --check] < positions
+//   zaruki-solve [--level N | --check] [--threads T] < positions
 //   zaruki-solve --review < transcripts
 //
 // Each line holds one position: 64 characters for a1, b1, .., h1, a2, .., h8 (X for the discs of
@@ -66,7 +66,7 @@ std::string Signed(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
 
 int Usage(const char* message) {
   if (message != nullptr) std::fprintf(stderr, "zaruki-solve: %s\n", message);
-  std::fprintf(stderr, "usage: zaruki-solve [--level %d..%d | --check] < positions\n", kFirstLevel, kTopLevel);
+  std::fprintf(stderr, "usage: zaruki-solve [--level %d..%d | --check] [--threads T] < positions\n", kFirstLevel, kTopLevel);
   std::fprintf(stderr, "       zaruki-solve --review < transcripts\n");
   return 2;
 }
@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--review") return ReviewTranscripts();
   int level = 0;
   bool check = false;
+  int threads = 1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -157,11 +158,21 @@ int main(int argc, char** argv) {
       check = true;
       continue;
     }
+    if (arg == "--threads" && i + 1 < argc) {
+      const std::string value = argv[++i];
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), threads);
+      if (error != std::errc() || end != value.data() + value.size() || threads < 1 ||
+          threads > engine::Search::kMostThreads) {
+        return Usage(("not a number of threads: " + value).c_str());
+      }
+      continue;
+    }
     return Usage(("unknown argument: " + arg).c_str());
   }
 
   // The solver keeps one table for all the lines: positions of one game share much.
   engine::Search solver(22, nullptr, &engine::GamePatterns());
+  solver.SetThreads(threads);
   std::string line;
   int number = 0;
   bool allRead = true;
@@ -187,9 +198,12 @@ int main(int argc, char** argv) {
     if (check) {
       // The top level's table, new as in a game, and its evaluation, by which it orders its moves.
       engine::Search fresh(20, nullptr, &engine::GamePatterns());
+      fresh.SetThreads(threads);
       const double before = ThreadSeconds();
       const engine::SearchResult r = fresh.Solve(p, Clock::time_point::max(), nullptr);
-      const double seconds = ThreadSeconds() - before;
+      // On many threads the time is the clock's: the processor time of them all is not the wait.
+      const double seconds = threads > 1 ? std::chrono::duration<double>(Clock::now() - start).count()
+                                         : ThreadSeconds() - before;
       const std::optional<int> given = GivenScore(line);
       ++solved;
       agreed += given == r.score;

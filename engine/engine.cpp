@@ -11,7 +11,7 @@ Level LevelSettings(int level) {
     case 3: return {3, 10, 14};
     case 4: return {5, 14, 16};
     case 5: return {7, 16, 18};
-    default: return {60, 20, 20, true, 0};
+    default: return {60, 22, 20, true, 0, 21};
   }
 }
 
@@ -24,14 +24,19 @@ Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point de
   Choice choice;
   if (Moves(p) == 0) return choice;
   Search search(settings.tableBits, nullptr, settings.patterns ? &GamePatterns() : nullptr);
+  // The top level searches and solves on every core of the machine.
+  search.SetThreads(settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency()));
   const int empty = p.EmptyCount();
 
   if (empty <= settings.exactEmpties) {
     // A short look ahead first, so that a solve cut off by the deadline still leaves a good move
-    // (and the solver finds the likely best move first in the table).
+    // (and the solver finds the likely best move first in the table). Where the solve may well
+    // be cut off, the look ahead is the middle game's whole search, for a fifth of the time.
+    const bool unsure = empty >= settings.unsureEmpties;
     const Clock::time_point now = Clock::now();
-    const Clock::time_point previewEnd = now + (deadline - now) / 10;
-    const SearchResult preview = search.Think(p, std::min(empty, 6), std::min(previewEnd, deadline), stop);
+    const Clock::time_point previewEnd = now + (deadline - now) / (unsure ? 5 : 10);
+    const SearchResult preview =
+        search.Think(p, unsure ? settings.depth : std::min(empty, 6), std::min(previewEnd, deadline), stop);
     const SearchResult solved = search.Solve(p, deadline, stop);
     const SearchResult& used = solved.stopped ? preview : solved;
     choice.square = used.square;
@@ -43,8 +48,7 @@ Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point de
   }
 
   // The top level goes on deepening until its time is up (a deeper search cut off by the deadline
-  // still tells it where the move it would play is not the best), on every core of the machine.
-  search.SetThreads(settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency()));
+  // still tells it where the move it would play is not the best).
   const SearchResult r = search.Think(p, settings.depth, deadline, stop);
   choice.square = r.square;
   choice.score = r.score;

@@ -2,7 +2,7 @@
 //
 // The levels from kFirstSearchLevel up search deeper and solve the end of the game sooner, level
 // by level; the top level thinks for as long as it is given and plays the end perfectly from about
-// 20 empty squares. The level below them is the game's own computer, which is not the engine's:
+// 22 empty squares. The level below them is the game's own computer, which is not the engine's:
 // computer/levels.h chooses between the two.
 #pragma once
 
@@ -23,7 +23,10 @@ struct Level {
   int exactEmpties;  // solved to the end from this many empty squares
   int tableBits;     // the size of its transposition table, 2^tableBits entries
   bool patterns = false;  // judges the middle game by the patterns' values, not the ten features
-  int threads = 1;        // threads it searches on; 0 for every core of the machine
+  int threads = 1;        // threads it searches and solves on; 0 for every core of the machine
+  // From this many empty squares up a solve may not finish in time: the middle game's own search
+  // comes first, for a fifth of the time, and its move is played when the solve is cut off.
+  int unsureEmpties = 64;
 };
 
 // The settings of the levels kFirstSearchLevel to kTopLevel.

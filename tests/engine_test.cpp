@@ -318,6 +318,29 @@ TEST(EngineSolve, WithItsTableAtWorkScoresEqualAPlainSolver) {
   EXPECT_EQ(found, wanted);
 }
 
+// On many threads each thread asks about another score, and they share the table: the score and
+// the move must be those of one thread, whichever thread finds them and in whatever order.
+TEST(EngineSolve, OnManyThreadsScoresEqualTheSolveOnOne) {
+  int checked = 0;
+  for (const Position& p : RandomPositions(200, 67)) {
+    const int empty = p.EmptyCount();
+    if (empty < 12 || empty > 17 || engine::Moves(p) == 0) continue;
+    engine::Search one(20);
+    const engine::SearchResult expected = one.Solve(p, Clock::time_point::max(), nullptr);
+    for (const int threads : {2, engine::Search::kMostThreads}) {
+      engine::Search many(20);
+      many.SetThreads(threads);
+      const engine::SearchResult r = many.Solve(p, Clock::time_point::max(), nullptr);
+      ASSERT_FALSE(r.stopped);
+      ASSERT_EQ(r.score, expected.score) << threads << " threads: " << Text(p);
+      ASSERT_EQ(-one.Solve(After(p, r.square), Clock::time_point::max(), nullptr).score, expected.score)
+          << threads << " threads: " << Text(p) << ": " << engine::SquareName(r.square);
+    }
+    if (++checked == 12) break;
+  }
+  EXPECT_EQ(checked, 12);
+}
+
 // Where the side to move must pass, and where each move but some leaves the other side to pass:
 // the score is the same side's on both sides of the pass.
 TEST(EngineSolve, AcrossAPassScoresEqualAPlainSolver) {
@@ -463,7 +486,9 @@ struct Promise {
   int exactEmpties;
 };
 constexpr Promise kPromises[] = {{2, 2, 8}, {3, 3, 10}, {4, 5, 14}, {5, 7, 16}};
-constexpr int kTopLevelExactEmpties = 20;
+constexpr int kTopLevelExactEmpties = 22;
+// Up to this many empty squares the top level's solve is expected to finish within its pause.
+constexpr int kTopLevelSureEmpties = 20;
 
 // Level 1 looks one move ahead.
 int PromisedDepth(int level) {
@@ -573,10 +598,12 @@ TEST(EngineLevels, EachLevelGivenTimeSearchesAsDeepAsItPromises) {
   }
 }
 
-// A position with 20 empty squares that the solver finishes in well under a second, and one it
-// takes many seconds over, where the short search and the solver's own first choice differ.
-const char* const kQuickTwenty = "---XXXXO--OOX-OOXO-OXOOOXXOOXXOO-OXOXXOOOOXXX--O-OOX-X--XO------ X";
+// A position with 22 empty squares that the solver finishes in well under a second; one with 20
+// that it takes many seconds over, where the short search and the solver's own first choice
+// differ; and one with 22 that it takes many seconds over.
+const char* const kQuickTwentyTwo = "-XXXXX----OOXO-X-XOOOOX-XXOXOOXX--OOXOXX---OOXXO---OOXX-----XXX- X";
 const char* const kSlowTwenty = "XOOOOX---X-XO--X-XXOO-X--XOXXOO--OXXXX--O-OXXOOOXXXXX-X--XXXX--X X";
+const char* const kSlowTwentyTwo = "X-OOO-XXOXOOXXXXXOOXOXXXXOXXOO--XXOOOO--XOOOOO----O-O----------- X";
 
 Position Read(const char* text) {
   std::string error;
@@ -585,12 +612,11 @@ Position Read(const char* text) {
   return read ? read->position : Position{};
 }
 
-TEST(EngineLevels, TheTopLevelGivenTimePlaysTwentyEmptySquaresPerfectly) {
-  const Position p = Read(kQuickTwenty);
+TEST(EngineLevels, TheTopLevelGivenTimePlaysTwentyTwoEmptySquaresPerfectly) {
+  const Position p = Read(kQuickTwentyTwo);
   ASSERT_EQ(p.EmptyCount(), kTopLevelExactEmpties);
-  // Several times what the solve takes, even in a sanitizer build, and short enough that a top
-  // level searching the middle game's way here stops deepening before it reaches the end.
-  const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::seconds(5), nullptr);
+  // Several times what the search before the solve and the solve take, even in a sanitizer build.
+  const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::seconds(10), nullptr);
   EXPECT_TRUE(c.exact);
   EXPECT_EQ(c.depth, kTopLevelExactEmpties);
   engine::Search solver(20);
@@ -604,7 +630,7 @@ TEST(EngineLevels, CutOffInItsSolveTheTopLevelAnswersItsShortSearchsMove) {
   // Before it solves, the top level looks 6 plies ahead; a solve that does not finish has only
   // its first guess, which here is another square.
   const Position p = Read(kSlowTwenty);
-  ASSERT_EQ(p.EmptyCount(), kTopLevelExactEmpties);
+  ASSERT_EQ(p.EmptyCount(), kTopLevelSureEmpties);
   engine::Search shortSearch(engine::LevelSettings(engine::kTopLevel).tableBits, nullptr, &engine::GamePatterns());
   const int expected = shortSearch.Think(p, 6, Clock::time_point::max(), nullptr).square;
   std::atomic<bool> stop{true};
@@ -630,6 +656,20 @@ TEST(EngineLevels, CutOffInItsSolveTheTopLevelAnswersItsShortSearchsMove) {
   EXPECT_EQ(engine::SquareName(c.square), engine::SquareName(expected));
 }
 
+TEST(EngineLevels, CutOffInALongerSolveTheTopLevelAnswersItsMiddleGameSearchsMove) {
+  // With more empty squares than it is sure to solve in time, the top level searches the middle
+  // game's way for a fifth of its time first, and plays that search's move when the solve is cut
+  // off: a search deeper than the short look ahead.
+  const Position p = Read(kSlowTwentyTwo);
+  ASSERT_EQ(p.EmptyCount(), kTopLevelExactEmpties);
+  const Clock::time_point asked = Clock::now();
+  const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, asked + std::chrono::seconds(2), nullptr);
+  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(3));
+  ASSERT_FALSE(c.exact) << "the solve finished: the position no longer shows a cut-off solve";
+  EXPECT_GT(c.depth, 6);
+  EXPECT_TRUE(engine::Moves(p) & Bit(c.square));
+}
+
 TEST(EngineLevels, AnswerByTheirDeadlineWithoutAStopFlag) {
   // A contract of the call, not a measure of speed: a fifth of a second asked, answered within a
   // second, in the middle of a game and in a solve far longer than that.
@@ -640,6 +680,7 @@ TEST(EngineLevels, AnswerByTheirDeadlineWithoutAStopFlag) {
   } cases[] = {
       {"the top level, middle game", WithEmpties(40, 9), engine::kTopLevel},
       {"the top level, a long solve", Read(kSlowTwenty), engine::kTopLevel},
+      {"the top level, a long solve after a search", Read(kSlowTwentyTwo), engine::kTopLevel},
       {"level 5, middle game", WithEmpties(30, 9), 5},
   };
   for (const auto& c : cases) {
@@ -839,6 +880,31 @@ TEST(EngineLevels, AStopEndsASearchOnManyThreadsWithEveryThreadJoined) {
   const engine::SearchResult early = search.Think(p, 60, Clock::now() + std::chrono::minutes(1), &stop);
   EXPECT_TRUE(engine::Moves(p) & Bit(early.square));
   EXPECT_LT(early.nodes, 20'000u * engine::Search::kMostThreads);
+  EXPECT_EQ(ThreadsNow(), before);
+}
+
+TEST(EngineLevels, AStopEndsASolveOnManyThreadsWithEveryThreadJoined) {
+  Position p;
+  for (const Position& q : RandomPositions(5, 17)) {
+    if (q.EmptyCount() == 30 && engine::Moves(q) != 0) p = q;
+  }
+  ASSERT_EQ(p.EmptyCount(), 30);
+  const int before = ThreadsNow();
+  ASSERT_GT(before, 0);
+
+  std::atomic<bool> stop{false};
+  auto running = std::async(std::launch::async, [&] {
+    engine::Search search(20);
+    search.SetThreads(engine::Search::kMostThreads);
+    return search.Solve(p, Clock::now() + std::chrono::minutes(1), &stop);
+  });
+  ASSERT_EQ(running.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_GT(ThreadsNow(), before + 1);
+  stop = true;
+  ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop was not heard";
+  const engine::SearchResult r = running.get();
+  EXPECT_TRUE(r.stopped);
+  EXPECT_TRUE(engine::Moves(p) & Bit(r.square));
   EXPECT_EQ(ThreadsNow(), before);
 }
 

@@ -58,6 +58,9 @@ constexpr int kParityBonus = 4;
 constexpr int kValueDivisor = 16;
 // The solver's first guess at the score comes from a search this many plies deep.
 constexpr int kGuessDepth = 2;
+// On many threads the helpers try to refute the other moves of the root by this much (hundredths
+// of a disc) under the last two depths' values, while the first move is searched.
+constexpr int kGuessMargin = 50;
 // From this many empty squares up a solve on many threads puts them to work; below, starting
 // them costs more than they save.
 constexpr int kSolveTogetherEmpty = 12;
@@ -568,6 +571,34 @@ int Search::Root(const Position& p, int depth, int& bestSquare) {
   return best;
 }
 
+// The moves of the root on many threads. The calling thread searches the first move, the likely
+// best, with the whole window, while the helpers try to refute the others by a guess at its value
+// with null windows. Once the first move's value is known the rest are shared out among all the
+// threads, each refuted by the best value so far or searched again with the whole window where it
+// is better; a refutation by the guess stands where the guess is no more than that value.
+struct Search::Team {
+  enum State : std::uint8_t { kFree, kTaken, kDone };
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool over = false;  // the search has ended: the helpers leave
+  // The depth in hand.
+  Position position;
+  int depth = 0;
+  int n = 0;
+  Candidate list[32];
+  State state[32] = {};
+  int refutedAt[32] = {};     // the value by which a done move was refuted
+  bool failedGuess[32] = {};  // not refuted by the guess: not tried again before the first is done
+  bool firstDone = false;
+  bool guessing = false;
+  int guess = 0;
+  int alpha = -kInfinity;  // the best value so far, once the first move is done
+  int best = -kInfinity;
+  int bestSquare = kPass;
+  int working = 0;  // threads searching a move of the root
+  bool aborted = false;
+};
+
 SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point deadline, const std::atomic<bool>* stop,
                            bool timeSaving) {
   nodes_ = 0;
@@ -583,10 +614,10 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
   const Clock::time_point start = Clock::now();
   const int empty = p.EmptyCount();
 
-  // Helpers search the same position on threads of their own, each from its own depth, and leave
-  // what they learn in the shared table, where this search finds it; their own answers are never
-  // used. They stop when this search ends, and it ends only when every one has been joined.
-  std::atomic<bool> halt{false};
+  // On many threads the moves of the root are shared out: see Team. Helpers wait for the moves
+  // of each depth on threads of their own, and the search ends only when every one has been
+  // joined.
+  Team team;
   std::vector<std::unique_ptr<Search>> helpers;
   std::vector<std::thread> threads;
   for (int i = 1; i < threads_; ++i) {
@@ -594,23 +625,30 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
     Search& helper = *helpers.back();
     helper.deadline_ = deadline;
     helper.stop_ = stop;
-    helper.halt_ = &halt;
     try {
-      threads.emplace_back([&helper, p, maxDepth, i] { helper.Help(p, maxDepth, i); });
+      threads.emplace_back([&helper, &team] { helper.Serve(team); });
     } catch (const std::system_error&) {
       helpers.pop_back();
       break;  // no more threads to be had: the search goes on with those it has
     }
   }
   const auto joinHelpers = [&] {
-    halt = true;
+    {
+      const std::lock_guard<std::mutex> lock(team.mutex);
+      team.over = true;
+    }
+    team.changed.notify_all();
     for (std::thread& t : threads) t.join();
     for (const auto& helper : helpers) nodes_ += helper->nodes_;
   };
 
+  int previous[2] = {0, 0};  // the values of the last two depths finished
   for (int depth = 1; depth <= maxDepth; ++depth) {
     int square = kPass;
-    const int score = Root(p, depth, square);
+    // A value by which the other moves may be refuted before the first one's is known: a little
+    // below the last two depths' values, which the first move's value seldom falls under.
+    const int guess = std::min(previous[0], previous[1]) - kGuessMargin;
+    const int score = threads.empty() ? Root(p, depth, square) : RootTogether(team, p, depth, guess, depth > 2, square);
     if (aborted_) {
       // The previous depth's best move is tried first: a move the cut-off search completed is
       // either that one or one it found better.
@@ -621,6 +659,8 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
       result.stopped = true;
       break;
     }
+    previous[1] = previous[0];
+    previous[0] = score;
     result.square = square;
     result.score = score;
     result.depth = depth;
@@ -641,17 +681,124 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
   return result;
 }
 
-void Search::Help(const Position& p, int maxDepth, int index) {
-  nodes_ = 0;
-  nextCheck_ = 0;
-  aborted_ = false;
-  // Every other helper a ply ahead of the main search, so that they part ways and fill the table
-  // with different positions.
-  for (int depth = 1 + index % 2; depth <= maxDepth && depth <= p.EmptyCount(); ++depth) {
-    int square = kPass;
-    Root(p, depth, square);
-    if (aborted_) return;
+void Search::Serve(Team& team) {
+  std::unique_lock<std::mutex> lock(team.mutex);
+  while (!team.over) {
+    TakeRootMoves(team, lock);
+    if (team.over) break;
+    team.changed.wait(lock);
   }
+}
+
+void Search::TakeRootMoves(Team& t, std::unique_lock<std::mutex>& lock) {
+  while (!t.aborted && !t.over && !aborted_) {
+    int i = 1;
+    while (i < t.n && !(t.state[i] == Team::kFree && (t.firstDone || (t.guessing && !t.failedGuess[i])))) ++i;
+    if (i >= t.n) return;
+    t.state[i] = Team::kTaken;
+    ++t.working;
+    const bool ahead = !t.firstDone;
+    const int a = ahead ? t.guess : t.alpha;
+    const Position child = Play(t.position, t.list[i].square, t.list[i].flips);
+    const int depth = t.depth;
+    lock.unlock();
+    int v = -Midgame(child, depth - 1, -a - 1, -a);
+    lock.lock();
+    if (!aborted_) {
+      if (v <= a) {
+        // Refuted by `a`; a guess above the first move's value refutes nothing.
+        if (t.firstDone && a > t.alpha) {
+          t.state[i] = Team::kFree;
+        } else {
+          t.state[i] = Team::kDone;
+          t.refutedAt[i] = a;
+        }
+      } else if (!t.firstDone) {
+        t.state[i] = Team::kFree;
+        t.failedGuess[i] = true;
+      } else if (v <= t.alpha) {
+        // Better than the value it was tried by, but that has risen since: tried again.
+        t.state[i] = Team::kFree;
+      } else {
+        // Better than every move so far: so it counts even when the search of its exact value is
+        // cut off.
+        t.best = v;
+        t.bestSquare = t.list[i].square;
+        const int alpha = t.alpha;
+        lock.unlock();
+        v = -Midgame(child, depth - 1, -kInfinity, -alpha);
+        lock.lock();
+        if (!aborted_) {
+          if (v > t.alpha) {
+            t.alpha = v;
+            t.best = v;
+            t.bestSquare = t.list[i].square;
+          }
+          t.state[i] = Team::kDone;
+          t.refutedAt[i] = t.alpha;
+        }
+      }
+    }
+    if (aborted_) t.aborted = true;
+    --t.working;
+    t.changed.notify_all();
+  }
+}
+
+int Search::RootTogether(Team& t, const Position& p, int depth, int guess, bool guessing, int& bestSquare) {
+  std::unique_lock<std::mutex> lock(t.mutex);
+  int tableMove = -1;
+  if (const Stored e = Probe(Key(p))) tableMove = e.move;
+  t.position = p;
+  t.depth = depth;
+  t.n = OrderMoves(p, Moves(p), tableMove, t.list);
+  for (int i = 0; i < t.n; ++i) {
+    t.state[i] = Team::kFree;
+    t.failedGuess[i] = false;
+  }
+  t.state[0] = Team::kTaken;
+  t.firstDone = false;
+  t.guessing = guessing;
+  t.guess = guess;
+  t.alpha = -kInfinity;
+  t.best = -kInfinity;
+  t.bestSquare = kPass;
+  t.aborted = false;
+  lock.unlock();
+  t.changed.notify_all();
+
+  const int first = -Midgame(Play(p, t.list[0].square, t.list[0].flips), depth - 1, -kInfinity, kInfinity);
+  lock.lock();
+  if (aborted_) {
+    t.aborted = true;
+  } else {
+    t.firstDone = true;
+    t.state[0] = Team::kDone;
+    t.alpha = first;
+    t.best = first;
+    t.bestSquare = t.list[0].square;
+    // What the guess refuted stands only where the guess is no more than the first move's value.
+    for (int i = 1; i < t.n; ++i) {
+      if (t.state[i] == Team::kDone && t.refutedAt[i] > first) t.state[i] = Team::kFree;
+    }
+    t.changed.notify_all();
+  }
+  // The calling thread takes moves too, until every one is done.
+  while (!t.aborted) {
+    TakeRootMoves(t, lock);
+    if (t.aborted || (t.working == 0 && std::none_of(t.state + 1, t.state + t.n, [](Team::State s) {
+                        return s != Team::kDone;
+                      }))) {
+      break;
+    }
+    t.changed.wait(lock);
+  }
+  // A helper cut off by the deadline or the stop ends the search as the calling thread's would.
+  if (t.aborted) aborted_ = true;
+  t.changed.wait(lock, [&] { return t.working == 0; });
+  bestSquare = t.bestSquare;
+  if (!aborted_) Store(Key(p), depth, t.best, -kInfinity, kInfinity, t.bestSquare, depth);
+  return t.best;
 }
 
 int Search::Value(const Position& p, int depth) { return Value(p, depth, nullptr); }

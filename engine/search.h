@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "engine/board.h"
 #include "engine/evaluation.h"
@@ -96,7 +97,11 @@ class Search {
   // A helper of a search on many threads, sharing its table.
   Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights, const PatternWeights* patterns);
   int Judge(const Position& p) const { return patterns_ ? patterns_->Evaluate(p) : Evaluate(p, *weights_); }
-  void Help(const Position& p, int maxDepth, int index);
+  // The moves of the root shared out among threads.
+  struct Team;
+  int RootTogether(Team& team, const Position& p, int depth, int guess, bool guessing, int& bestSquare);
+  void TakeRootMoves(Team& team, std::unique_lock<std::mutex>& lock);
+  void Serve(Team& team);
   // The pair of entries where a position's key belongs.
   Entry* PairOf(std::uint64_t key) const;
   static Stored Read(const Entry& e, std::uint64_t key);
@@ -116,7 +121,7 @@ class Search {
   Clock::time_point deadline_{};
   const std::atomic<bool>* stop_ = nullptr;
   bool aborted_ = false;
-  // Set when the search that a helper helps is over.
+  // Set when what a helper of a solve is doing has become needless.
   const std::atomic<bool>* halt_ = nullptr;
   int threads_ = 1;
   // The fewest empty squares at which the solver uses the table, chosen for each solve.

@@ -341,6 +341,33 @@ TEST(EngineSolve, OnManyThreadsScoresEqualTheSolveOnOne) {
   EXPECT_EQ(checked, 12);
 }
 
+// A search on many threads shares out the moves of the root, refutes some by a guess before the
+// first move's value is known and searches again those that turn out better. Deep enough to reach
+// the end of the game in every line, its value is exact whatever the order the threads finish in,
+// and must be the plain solver's, with a move that keeps it, judged by the features and by the
+// patterns.
+TEST(EngineSolve, ASearchOnManyThreadsToTheEndScoresEqualAPlainSolver) {
+  PlainSolver plain(2'000'000);
+  int checked = 0;
+  for (const Position& p : RandomPositions(200, 71)) {
+    const int empty = p.EmptyCount();
+    if (empty < 9 || empty > 12 || engine::Count(engine::Moves(p)) < 3) continue;
+    const std::optional<int> expected = plain.Solve(p);
+    if (!expected) continue;
+    for (const int threads : {2, engine::Search::kMostThreads}) {
+      engine::Search search(16, nullptr, checked % 2 == 0 ? &engine::GamePatterns() : nullptr);
+      search.SetThreads(threads);
+      const engine::SearchResult r = search.Think(p, 60, Clock::time_point::max(), nullptr);
+      ASSERT_TRUE(r.exact) << Text(p);
+      ASSERT_EQ(r.score, *expected) << threads << " threads: " << Text(p);
+      ASSERT_EQ(-PlainSolve(After(p, r.square)), *expected)
+          << threads << " threads: " << Text(p) << ": " << engine::SquareName(r.square);
+    }
+    if (++checked == 16) break;
+  }
+  EXPECT_EQ(checked, 16);
+}
+
 // Where the side to move must pass, and where each move but some leaves the other side to pass:
 // the score is the same side's on both sides of the pass.
 TEST(EngineSolve, AcrossAPassScoresEqualAPlainSolver) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <random>
@@ -871,23 +872,28 @@ int ThreadsNow() {
   return -1;
 }
 
-}  // namespace
-
-TEST(EngineLevels, AStopEndsASearchOnManyThreadsWithEveryThreadJoined) {
+// A position of a random game with `empty` empty squares and a move to make.
+Position WithMoveAndEmpties(int empty, std::uint32_t seed) {
   Position p;
-  for (const Position& q : RandomPositions(5, 13)) {
-    if (q.EmptyCount() == 36 && engine::Moves(q) != 0) p = q;
+  for (const Position& q : RandomPositions(5, seed)) {
+    if (q.EmptyCount() == empty && engine::Moves(q) != 0) p = q;
   }
-  ASSERT_EQ(p.EmptyCount(), 36);
+  EXPECT_EQ(p.EmptyCount(), empty);
+  return p;
+}
+
+// Runs `think` (a search or a solve on many threads, more than this machine may have, with a
+// minute to go) on a thread of its own and stops it from here: it ends with a legal move, and
+// every helper that was at work beside it has been joined by the time it answers.
+void ExpectAStopEndsItWithEveryThreadJoined(
+    const Position& p, const std::function<engine::SearchResult(engine::Search&, const std::atomic<bool>*)>& think) {
   const int before = ThreadsNow();
   ASSERT_GT(before, 0);
-
-  // Stopped from another thread with a minute to go; more threads than this machine may have.
   std::atomic<bool> stop{false};
   auto running = std::async(std::launch::async, [&] {
     engine::Search search(20);
     search.SetThreads(engine::Search::kMostThreads);
-    return search.Think(p, 60, Clock::now() + std::chrono::minutes(1), &stop);
+    return think(search, &stop);
   });
   ASSERT_EQ(running.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   // The helpers are at work beside the search and the thread that runs it.
@@ -897,11 +903,20 @@ TEST(EngineLevels, AStopEndsASearchOnManyThreadsWithEveryThreadJoined) {
   const engine::SearchResult r = running.get();
   EXPECT_TRUE(r.stopped);
   EXPECT_TRUE(engine::Moves(p) & Bit(r.square));
-  // Every helper has been joined by the time the search answers.
   EXPECT_EQ(ThreadsNow(), before);
+}
+
+}  // namespace
+
+TEST(EngineLevels, AStopEndsASearchOnManyThreadsWithEveryThreadJoined) {
+  const Position p = WithMoveAndEmpties(36, 13);
+  ExpectAStopEndsItWithEveryThreadJoined(p, [&](engine::Search& search, const std::atomic<bool>* stop) {
+    return search.Think(p, 60, Clock::now() + std::chrono::minutes(1), stop);
+  });
 
   // The same search with the stop given before it starts: the helpers see it as soon as they begin.
-  stop = true;
+  const int before = ThreadsNow();
+  const std::atomic<bool> stop{true};
   engine::Search search(20);
   search.SetThreads(engine::Search::kMostThreads);
   const engine::SearchResult early = search.Think(p, 60, Clock::now() + std::chrono::minutes(1), &stop);
@@ -911,28 +926,10 @@ TEST(EngineLevels, AStopEndsASearchOnManyThreadsWithEveryThreadJoined) {
 }
 
 TEST(EngineLevels, AStopEndsASolveOnManyThreadsWithEveryThreadJoined) {
-  Position p;
-  for (const Position& q : RandomPositions(5, 17)) {
-    if (q.EmptyCount() == 30 && engine::Moves(q) != 0) p = q;
-  }
-  ASSERT_EQ(p.EmptyCount(), 30);
-  const int before = ThreadsNow();
-  ASSERT_GT(before, 0);
-
-  std::atomic<bool> stop{false};
-  auto running = std::async(std::launch::async, [&] {
-    engine::Search search(20);
-    search.SetThreads(engine::Search::kMostThreads);
-    return search.Solve(p, Clock::now() + std::chrono::minutes(1), &stop);
+  const Position p = WithMoveAndEmpties(30, 17);
+  ExpectAStopEndsItWithEveryThreadJoined(p, [&](engine::Search& search, const std::atomic<bool>* stop) {
+    return search.Solve(p, Clock::now() + std::chrono::minutes(1), stop);
   });
-  ASSERT_EQ(running.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
-  EXPECT_GT(ThreadsNow(), before + 1);
-  stop = true;
-  ASSERT_EQ(running.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the stop was not heard";
-  const engine::SearchResult r = running.get();
-  EXPECT_TRUE(r.stopped);
-  EXPECT_TRUE(engine::Moves(p) & Bit(r.square));
-  EXPECT_EQ(ThreadsNow(), before);
 }
 
 // ---- Reading positions ----

@@ -5,6 +5,10 @@
 
 namespace engine {
 
+namespace {
+constexpr std::chrono::milliseconds kUnsureSolveTime{1000};
+}  // namespace
+
 Level LevelSettings(int level) {
   switch (level) {
     case 2: return {2, 8, 12};
@@ -27,8 +31,12 @@ Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point de
   // The top level searches and solves on every core of the machine.
   search.SetThreads(settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency()));
   const int empty = p.EmptyCount();
+  // Solving where the solve may not finish in time is worth a try only with the best part of the
+  // pause to do it in; with less the middle game's search is the better use of it.
+  const bool solve = empty <= settings.exactEmpties &&
+                     (empty < settings.unsureEmpties || deadline - Clock::now() >= kUnsureSolveTime);
 
-  if (empty <= settings.exactEmpties) {
+  if (solve) {
     // A short look ahead first, so that a solve cut off by the deadline still leaves a good move
     // (and the solver finds the likely best move first in the table). Where the solve may well
     // be cut off, the look ahead is the middle game's whole search, for a fifth of the time.

@@ -24,8 +24,9 @@ struct Level {
   int tableBits;     // the size of its transposition table, 2^tableBits entries
   bool patterns = false;  // judges the middle game by the patterns' values, not the ten features
   int threads = 1;        // threads it searches and solves on; 0 for every core of the machine
-  // From this many empty squares up a solve may not finish in time: the middle game's own search
-  // comes first, for a fifth of the time, and its move is played when the solve is cut off.
+  // From this many empty squares up a solve may not finish in time: it is tried only with a second
+  // or more to go, after the middle game's own search for a fifth of the time, whose move is
+  // played when the solve is cut off.
   int unsureEmpties = 64;
 };
 

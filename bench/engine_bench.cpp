@@ -1,7 +1,8 @@
 // Benchmarks of the searching engine. They print figures and judge nothing.
 //
 //   engine_bench                                  everything (the 24-empty solves take minutes)
-//   engine_bench --benchmark_filter=TopLevel      the top level's use of its thinking time
+//   engine_bench --benchmark_filter=TopLevel      the top level's use of its thinking time, and
+//                                                 how often it solves the end within it
 //   engine_bench --benchmark_filter=Perft         one of them
 //
 // The positions are the engine's own: games from the start with a few random moves and then
@@ -82,10 +83,14 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Exact solves, each position once with a fresh table of the top level's size; the counters give the median and the
-// slowest solve in processor seconds, and the solver's speed in positions a second.
+// Exact solves, each position once with a fresh table of the top level's size, on one thread or
+// (second argument 0) on every core; the counters give the median, the slowest and the total
+// solve, in processor seconds on one thread and by the clock on many, and the solver's speed in
+// positions a second.
 void BM_Solve(benchmark::State& state) {
   const int empty = static_cast<int>(state.range(0));
+  const int threads =
+      state.range(1) > 0 ? static_cast<int>(state.range(1)) : static_cast<int>(std::thread::hardware_concurrency());
   const int count = empty >= 24 ? 5 : empty >= 20 ? 10 : 20;
   const std::vector<Position> positions = GamePositions(empty, count, static_cast<std::uint32_t>(empty));
   std::vector<double> seconds;
@@ -93,18 +98,33 @@ void BM_Solve(benchmark::State& state) {
   for (auto _ : state) {
     for (const Position& p : positions) {
       engine::Search search(20);  // the top level's table
+      search.SetThreads(threads);
+      const Clock::time_point clock = Clock::now();
       const double start = ThreadSeconds();
       nodes += search.Solve(p, Clock::time_point::max(), nullptr).nodes;
-      seconds.push_back(ThreadSeconds() - start);
+      seconds.push_back(threads > 1 ? std::chrono::duration<double>(Clock::now() - clock).count()
+                                    : ThreadSeconds() - start);
     }
   }
+  double total = 0;
+  for (const double s : seconds) total += s;
   std::sort(seconds.begin(), seconds.end());
+  state.counters["threads"] = threads;
   state.counters["median_s"] = seconds[seconds.size() / 2];
   state.counters["slowest_s"] = seconds.back();
+  state.counters["total_s"] = total;
   state.counters["positions"] = static_cast<double>(positions.size());
   state.counters["nodes_per_s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Solve)->Arg(16)->Arg(20)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Solve)
+    ->Args({16, 1})
+    ->Args({20, 1})
+    ->Args({20, 0})
+    ->Args({22, 1})
+    ->Args({22, 0})
+    ->Args({24, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The processor time all the threads of this program have used, in seconds.
 double ProcessSeconds() {
@@ -147,6 +167,29 @@ void BM_TopLevelThinking(benchmark::State& state) {
 }
 BENCHMARK(BM_TopLevelThinking)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The top level's move near the end with the thinking time it has in a game, from 20 positions
+// with the argument's empty squares: the share of them it solves exactly in that time, and the
+// median and slowest time to its answer.
+void BM_TopLevelEnd(benchmark::State& state) {
+  const int empty = static_cast<int>(state.range(0));
+  const std::vector<Position> positions = GamePositions(empty, 20, static_cast<std::uint32_t>(100 + empty));
+  int solved = 0;
+  std::vector<double> seconds;
+  for (auto _ : state) {
+    for (const Position& p : positions) {
+      const Clock::time_point start = Clock::now();
+      const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, start + engine::kTopLevelThinking, nullptr);
+      seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+      solved += c.exact;
+    }
+  }
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["solved"] = static_cast<double>(solved) / static_cast<double>(seconds.size());
+  state.counters["median_s"] = seconds[seconds.size() / 2];
+  state.counters["slowest_s"] = seconds.back();
+}
+BENCHMARK(BM_TopLevelEnd)->Arg(20)->Arg(21)->Arg(22)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The top level's search on 1 thread and on as many as the machine has (up to the engine's
 // limit), each for the top level's thinking time from the same middle-game positions: positions
 // looked at per second of the clock and per second of processor time, all threads together, the
@@ -182,5 +225,29 @@ void BM_Threads(benchmark::State& state) {
   state.counters["depth"] = depths / static_cast<double>(positions.size());
 }
 BENCHMARK(BM_Threads)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The time the top level's search takes to finish 12 plies from 8 middle-game positions, on 1
+// thread and (argument 0) on as many as the machine has: what more threads bring is a depth
+// sooner, which more positions a second need not mean.
+void BM_ThreadsToDepth(benchmark::State& state) {
+  const int threads =
+      state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : static_cast<int>(state.range(0));
+  const std::vector<Position> positions = GamePositions(36, 8, 38);
+  double seconds = 0;
+  std::uint64_t nodes = 0;
+  for (auto _ : state) {
+    for (const Position& p : positions) {
+      engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits, nullptr, &engine::GamePatterns());
+      search.SetThreads(threads);
+      const Clock::time_point start = Clock::now();
+      nodes += search.Think(p, 12, Clock::time_point::max(), nullptr).nodes;
+      seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+  }
+  state.counters["threads"] = std::clamp(threads, 1, engine::Search::kMostThreads);
+  state.counters["clock_s"] = seconds;
+  state.counters["nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_ThreadsToDepth)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -22,6 +22,8 @@
 //                       c4 +2 0.412 s 9876543 positions, given +2
 //                     then a last line with the total time and positions and how many agreed.
 //                     The exit status is 1 when a score differs.
+//   with --threads T  the solver works on T threads (1 to 8, default 1); --check then times each
+//                     solve by the clock.
 //
 // The move is "pass" when the side to move cannot move, and "end" when the game is over. A line
 // that is not a position gets one line on standard error naming it, the others are still

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # zaruki-solve as a user runs it: positions on standard input, one answer a line, a bad line
-# named on standard error while the others are still answered, --level, and --review of games.
+# named on standard error while the others are still answered, --threads, --level, and --review of
+# games.
 #
 #   solve_test.sh ZARUKI_SOLVE
 set -euo pipefail
@@ -44,6 +45,16 @@ answer=$(echo "$opening X" | "$solve" --level 3)
 for bad in 7 0 3x x3 "" " 3" 3.0; do
   if "$solve" --level "$bad" </dev/null 2>"$scratch/err"; then fail "--level '$bad' was taken"; fi
   grep -qF "not a level: $bad" "$scratch/err" || fail "--level '$bad': $(cat "$scratch/err")"
+done
+
+# On many threads the answers are those of one; a number of threads outside 1 to 8 is refused.
+twelve="XXXXX-X-XOXXX-X-XXXXXXXOX-XXOXOO--XXXOXO--OXXOOO---OOOOO----OOOO X"
+one=$(echo "$twelve" | "$solve" | cut -d' ' -f1,2)
+many=$(echo "$twelve" | "$solve" --threads 4 | cut -d' ' -f1,2)
+[[ $one == "c8 -24" && $many == "$one" ]] || fail "on one thread '$one', on four '$many'"
+for bad in 0 9 2x ""; do
+  if "$solve" --threads "$bad" </dev/null 2>"$scratch/err"; then fail "--threads '$bad' was taken"; fi
+  grep -qF "not a number of threads: $bad" "$scratch/err" || fail "--threads '$bad': $(cat "$scratch/err")"
 done
 
 # A finished position is "end" in both modes: here X holds a1 and b1, O holds h8, and nobody can

@@ -48,9 +48,9 @@ for bad in 7 0 3x x3 "" " 3" 3.0; do
 done
 
 # On many threads the answers are those of one; a number of threads outside 1 to 8 is refused.
-twelve="XXXXX-X-XOXXX-X-XXXXXXXOX-XXOXOO--XXXOXO--OXXOOO---OOOOO----OOOO X"
-one=$(echo "$twelve" | "$solve" | cut -d' ' -f1,2)
-many=$(echo "$twelve" | "$solve" --threads 4 | cut -d' ' -f1,2)
+sixteen="XXXXX-X-XOXXX-X-XXXXXXXOX-XXOXOO--XXXOXO--OXXOOO---OOOOO----OOOO X"
+one=$(echo "$sixteen" | "$solve" | cut -d' ' -f1,2)
+many=$(echo "$sixteen" | "$solve" --threads 4 | cut -d' ' -f1,2)
 [[ $one == "c8 -24" && $many == "$one" ]] || fail "on one thread '$one', on four '$many'"
 for bad in 0 9 2x ""; do
   if "$solve" --threads "$bad" </dev/null 2>"$scratch/err"; then fail "--threads '$bad' was taken"; fi

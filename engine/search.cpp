@@ -198,6 +198,14 @@ Search::Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTab
 
 Search::~Search() = default;
 
+std::unique_ptr<Search> Search::Helper() const {
+  std::unique_ptr<Search> helper(new Search(table_, mask_, weights_, patterns_));
+  helper->deadline_ = deadline_;
+  helper->stop_ = stop_;
+  helper->tableEmpty_ = tableEmpty_;
+  return helper;
+}
+
 void Search::SetThreads(int threads) { threads_ = std::clamp(threads, 1, kMostThreads); }
 
 bool Search::TimeUp() {
@@ -621,10 +629,8 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
   std::vector<std::unique_ptr<Search>> helpers;
   std::vector<std::thread> threads;
   for (int i = 1; i < threads_; ++i) {
-    helpers.push_back(std::unique_ptr<Search>(new Search(table_, mask_, weights_, patterns_)));
+    helpers.push_back(Helper());
     Search& helper = *helpers.back();
-    helper.deadline_ = deadline;
-    helper.stop_ = stop;
     try {
       threads.emplace_back([&helper, &team] { helper.Serve(team); });
     } catch (const std::system_error&) {
@@ -867,11 +873,11 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
   const int depth = std::min(p.EmptyCount() - 1, kGuessDepth);
   int guess = depth > 0 ? Midgame(p, depth, -kInfinity, kInfinity) : 0;
   guess = std::clamp(2 * static_cast<int>(std::lround(guess / 200.0)), -64, 64);
-  if (threads_ > 1 && p.EmptyCount() >= kSolveTogetherEmpty) return SolveTogether(p, guess);
   int lower = -64;
   int upper = 64;
   int square = FirstMove(p);
   int lowerSquare = square;
+  if (threads_ > 1 && p.EmptyCount() >= kSolveTogetherEmpty) upper = lower = SolveTogether(p, guess, lowerSquare);
   while (lower < upper && !aborted_) {
     const int test = guess > lower ? guess - 1 : guess + 1;
     const int v = SolveRoot(p, test - 1, test + 1, square);
@@ -896,7 +902,7 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
 // The two questions on either side of the final score, which cost the most and which one thread
 // must ask one after the other, are then asked side by side. The threads share the table, and the
 // calling thread is one of them.
-SearchResult Search::SolveTogether(const Position& p, int guess) {
+int Search::SolveTogether(const Position& p, int guess, int& bestSquare) {
   struct Worker {
     Search* search = nullptr;
     std::atomic<bool> halt{false};
@@ -906,12 +912,8 @@ SearchResult Search::SolveTogether(const Position& p, int guess) {
   std::vector<Worker> workers(static_cast<std::size_t>(threads_));
   workers[0].search = this;
   for (std::size_t i = 1; i < workers.size(); ++i) {
-    helpers.push_back(std::unique_ptr<Search>(new Search(table_, mask_, weights_, patterns_)));
-    Search& helper = *helpers.back();
-    helper.deadline_ = deadline_;
-    helper.stop_ = stop_;
-    helper.tableEmpty_ = tableEmpty_;
-    workers[i].search = &helper;
+    helpers.push_back(Helper());
+    workers[i].search = helpers.back().get();
   }
 
   std::mutex mutex;
@@ -986,16 +988,9 @@ SearchResult Search::SolveTogether(const Position& p, int guess) {
   for (std::thread& t : threads) t.join();
   halt_ = nullptr;
   for (const auto& helper : helpers) nodes_ += helper->nodes_;
-
-  SearchResult result;
-  result.exact = true;
-  result.depth = p.EmptyCount();
-  result.stopped = stopped;
   aborted_ = stopped;
-  result.score = lower;
-  result.square = stopped ? FirstMove(p) : lowerSquare;
-  result.nodes = nodes_;
-  return result;
+  bestSquare = lowerSquare;
+  return lower;
 }
 
 }  // namespace engine

@@ -92,10 +92,13 @@ class Search {
   int EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed);
   int Root(const Position& p, int depth, int& bestSquare);
   int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
-  SearchResult SolveTogether(const Position& p, int guess);
+  // The score, and in `bestSquare` a move that reaches it; aborted_ when stopped.
+  int SolveTogether(const Position& p, int guess, int& bestSquare);
 
   // A helper of a search on many threads, sharing its table.
   Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights, const PatternWeights* patterns);
+  // A helper of this search: its table, judgement, deadline and stop flag.
+  std::unique_ptr<Search> Helper() const;
   int Judge(const Position& p) const { return patterns_ ? patterns_->Evaluate(p) : Evaluate(p, *weights_); }
   // The moves of the root shared out among threads.
   struct Team;

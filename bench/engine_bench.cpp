@@ -53,6 +53,11 @@ std::vector<Position> GamePositions(int empty, int count, std::uint32_t seed) {
   return out;
 }
 
+// A benchmark's number of threads: the argument, or 0 for as many as the machine has.
+int ThreadsOf(std::int64_t argument) {
+  return argument > 0 ? static_cast<int>(argument) : static_cast<int>(std::thread::hardware_concurrency());
+}
+
 // Perft 11 from the opening: 212,258,800 final positions, the last ply's moves counted, not made.
 void BM_Perft11(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(engine::Perft(engine::kOpening, 11));
@@ -89,8 +94,7 @@ double ThreadSeconds() {
 // positions a second.
 void BM_Solve(benchmark::State& state) {
   const int empty = static_cast<int>(state.range(0));
-  const int threads =
-      state.range(1) > 0 ? static_cast<int>(state.range(1)) : static_cast<int>(std::thread::hardware_concurrency());
+  const int threads = ThreadsOf(state.range(1));
   const int count = empty >= 24 ? 5 : empty >= 20 ? 10 : 20;
   const std::vector<Position> positions = GamePositions(empty, count, static_cast<std::uint32_t>(empty));
   std::vector<double> seconds;
@@ -197,8 +201,7 @@ BENCHMARK(BM_TopLevelEnd)->Arg(20)->Arg(21)->Arg(22)->Unit(benchmark::kMilliseco
 // is 1 for the patterns' values the top level judges by, 0 for the ten features of the levels
 // below it.
 void BM_Threads(benchmark::State& state) {
-  const int threads =
-      state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : static_cast<int>(state.range(0));
+  const int threads = ThreadsOf(state.range(0));
   const std::vector<Position> positions = GamePositions(36, 5, 37);
   double seconds = 0;
   double processor = 0;
@@ -230,8 +233,7 @@ BENCHMARK(BM_Threads)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})->U
 // thread and (argument 0) on as many as the machine has: what more threads bring is a depth
 // sooner, which more positions a second need not mean.
 void BM_ThreadsToDepth(benchmark::State& state) {
-  const int threads =
-      state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency()) : static_cast<int>(state.range(0));
+  const int threads = ThreadsOf(state.range(0));
   const std::vector<Position> positions = GamePositions(36, 8, 38);
   double seconds = 0;
   std::uint64_t nodes = 0;

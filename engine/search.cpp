@@ -45,9 +45,9 @@ constexpr int kAllSmallEmpty = 6;
 // than it ever has this early).
 constexpr int kStabilityEmpty = 12;
 constexpr int kStabilityAlpha = 0;
-// From these many empty squares up the solver orders its moves by a search one, then two plies
-// deep of each, besides the count of replies.
-constexpr int kSortSearchEmpty = 14;
+// From these many empty squares up the solver orders its moves by the value of each, then by a
+// search two plies deep of each, besides the count of replies.
+constexpr int kSortValueEmpty = 12;
 constexpr int kSortDeepEmpty = 19;
 // The ordering's weights: a reply is worth this much (a corner among them twice), an empty square
 // next to the other side's discs this much, a move into an odd region this much less, and the
@@ -134,12 +134,76 @@ inline Bits QuickFlips(int square, Bits player, Bits opponent) {
   return (kAround.of[square] & opponent) ? Flips(square, player, opponent) : 0;
 }
 
-// The final score when one empty square is left and the side to move is to play it if it can.
-inline int LastOne(Bits player, Bits opponent, int square) {
-  if (const Bits flips = QuickFlips(square, player, opponent)) return 2 * (Count(player) + Count(flips) + 1) - 64;
-  if (const Bits flips = QuickFlips(square, opponent, player)) return 64 - 2 * (Count(opponent) + Count(flips) + 1);
+// With one empty square left every other square is filled, so along each line through it the
+// discs that are not the mover's are the other side's, and what a move there turns depends only on
+// where the mover's own discs lie on the four lines. For a square's place on a line of eight and
+// the mover's discs on that line, the number of discs turned along it. A line shorter than eight
+// (a diagonal) reads as holding no disc of the mover's where it has no square, so nothing is turned
+// past its end.
+struct LineFlips {
+  std::uint8_t count[8][256];
+};
+constexpr LineFlips MakeLineFlips() {
+  LineFlips t{};
+  for (int place = 0; place < 8; ++place) {
+    for (int own = 0; own < 256; ++own) {
+      int n = 0;
+      for (const int step : {-1, 1}) {
+        int run = 0;
+        int k = place + step;
+        while (k >= 0 && k < 8 && !(own >> k & 1)) {
+          ++run;
+          k += step;
+        }
+        if (k >= 0 && k < 8) n += run;
+      }
+      t.count[place][own] = static_cast<std::uint8_t>(n);
+    }
+  }
+  return t;
+}
+constexpr LineFlips kLineFlips = MakeLineFlips();
+
+// The two diagonals through each square.
+struct Diagonals {
+  Bits down[64];  // a1-h8 way
+  Bits up[64];    // a8-h1 way
+};
+constexpr Diagonals MakeDiagonals() {
+  Diagonals d{};
+  for (int s = 0; s < 64; ++s) {
+    for (int t = 0; t < 64; ++t) {
+      if (Row(t) - Column(t) == Row(s) - Column(s)) d.down[s] |= Bit(t);
+      if (Row(t) + Column(t) == Row(s) + Column(s)) d.up[s] |= Bit(t);
+    }
+  }
+  return d;
+}
+constexpr Diagonals kDiagonals = MakeDiagonals();
+
+// The discs turned on the last empty square by the side whose discs are `own`. Each line's discs
+// are gathered into one byte: a row is one already; a column's eight bits, one a row apart, are
+// brought into the top byte by a multiplication whose partial products never overlap; a
+// diagonal's bits lie in different columns, so adding its bytes together keeps them apart.
+inline int LastFlipCount(int square, Bits own) {
+  constexpr Bits kFileA = 0x0101010101010101ull;
+  const int row = Row(square);
+  const int column = Column(square);
+  int n = kLineFlips.count[column][(own >> (8 * row)) & 0xFF];
+  n += kLineFlips.count[row][(((own >> column) & kFileA) * 0x0102040810204080ull) >> 56];
+  n += kLineFlips.count[column][((own & kDiagonals.down[square]) * kFileA) >> 56];
+  n += kLineFlips.count[column][((own & kDiagonals.up[square]) * kFileA) >> 56];
+  return n;
+}
+
+// The final score when one empty square is left and the side to move, whose discs are `player`,
+// is to play it if it can.
+inline int LastOne(Bits player, int square) {
+  const int own = Count(player);
+  if (const int n = LastFlipCount(square, player)) return 2 * (own + n + 1) - 64;
+  if (const int n = LastFlipCount(square, ~player & ~Bit(square))) return 2 * (own - n) - 64;
   // Nobody can play there: the empty square goes to the winner, and 63 discs never tie.
-  const int diff = 2 * Count(player) - 63;
+  const int diff = 2 * own - 63;
   return diff > 0 ? diff + 1 : diff - 1;
 }
 
@@ -369,11 +433,11 @@ int Search::LastTwo(Bits player, Bits opponent, int a, int b, int alpha, int bet
   ++nodes_;
   int best = -kInfinity;
   if (const Bits flips = QuickFlips(a, player, opponent)) {
-    best = -LastOne(opponent & ~flips, player | flips | Bit(a), b);
+    best = -LastOne(opponent & ~flips, b);
     if (best >= beta) return best;
   }
   if (const Bits flips = QuickFlips(b, player, opponent)) {
-    const int v = -LastOne(opponent & ~flips, player | flips | Bit(b), a);
+    const int v = -LastOne(opponent & ~flips, a);
     if (v > best) best = v;
   }
   if (best != -kInfinity) return best;
@@ -416,9 +480,9 @@ int Search::Shallow(const Position& p, int depth, int alpha, int beta) {
 int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out) {
   const int empty = p.EmptyCount();
   const Bits odd = OddRegions(p.Empty());
-  // Far from the end a short search of each move tells the good ones from the bad better than the
-  // count of replies does; nearer the end it costs more than it saves.
-  const int depth = empty >= kSortDeepEmpty ? 2 : empty >= kSortSearchEmpty ? 1 : -1;
+  // Far from the end the value of each move, or a short search of it, tells the good ones from the
+  // bad better than the count of replies does; nearer the end it costs more than it saves.
+  const int depth = empty >= kSortDeepEmpty ? 2 : empty >= kSortValueEmpty ? 0 : -1;
   int n = 0;
   for (Bits left = moves; left != 0; left &= left - 1) {
     const int square = std::countr_zero(left);
@@ -491,8 +555,24 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cu
   const int alpha0 = alpha;
   int best = -kInfinity;
   int bestSquare = -1;
+  const auto done = [&] {
+    if (useTable) Store(key, kSolvedDepth, best * 100, alpha0 * 100, beta * 100, bestSquare, empty);
+    return best;
+  };
+  // The table's move is tried before the others are put in order: it is usually the best, and
+  // where it ends the search the ordering, with its short searches, would be wasted.
+  Bits rest = moves;
+  if (tableMove >= 0 && (moves & Bit(tableMove))) {
+    rest &= ~Bit(tableMove);
+    best = -Endgame(Play(p, tableMove, Flips(tableMove, p.player, p.opponent)), -beta, -alpha, false, !cut);
+    if (aborted_) return 0;
+    bestSquare = tableMove;
+    if (best > alpha) alpha = best;
+    if (alpha >= beta || rest == 0) return done();
+  }
+
   Candidate list[32];
-  const int n = OrderEndgameMoves(p, moves, tableMove, list);
+  const int n = OrderEndgameMoves(p, rest, -1, list);
 
   // Enhanced transposition cut-off: a move whose position the table already knows to be good
   // enough ends the search here before any subtree is searched. Wherever the moves' positions
@@ -506,9 +586,9 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cu
     for (int i = 0; i < n; ++i) {
       if (const Stored e = Probe(keys[i])) {
         if (e.depth == kSolvedDepth && -(e.upper / 100) >= beta) {
-          const int v = -(e.upper / 100);
-          if (useTable) Store(key, kSolvedDepth, v * 100, alpha0 * 100, beta * 100, list[i].square, empty);
-          return v;
+          best = -(e.upper / 100);
+          bestSquare = list[i].square;
+          return done();
         }
       }
     }
@@ -518,9 +598,10 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cu
     const Position child = Play(p, list[i].square, list[i].flips);
     // Where one move is expected to be good enough it is the first, and every reply to it fails;
     // where none is, each has a reply good enough, as have the moves after the first.
-    const bool childCut = i > 0 || !cut;
+    const bool first = i == 0 && bestSquare < 0;
+    const bool childCut = !first || !cut;
     int v;
-    if (i == 0) {
+    if (first) {
       v = -Endgame(child, -beta, -alpha, false, childCut);
     } else {
       v = -Endgame(child, -alpha - 1, -alpha, false, childCut);
@@ -534,8 +615,7 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cu
       if (alpha >= beta) break;
     }
   }
-  if (useTable) Store(key, kSolvedDepth, best * 100, alpha0 * 100, beta * 100, bestSquare, empty);
-  return best;
+  return done();
 }
 
 int Search::Root(const Position& p, int depth, int& bestSquare) {

@@ -292,6 +292,34 @@ TEST(EngineSolve, ScoresEqualAPlainSolverOverTheRules) {
   EXPECT_GT(checked, 200);
 }
 
+// The last two empty squares, each square of the board among them, on boards filled at random:
+// the solver counts what a move on the very last square turns from the lines through it, so each
+// square's rows, columns and diagonals (of every length, to the corners) are checked here, with
+// the last square taken by the side to move, by the other side, or by nobody.
+TEST(EngineSolve, TheLastTwoSquaresScoreAsTheRulesOnEverySquare) {
+  std::mt19937 rng(19);
+  int neitherMoves = 0;
+  for (int square = 0; square < 64; ++square) {
+    for (int filling = 0; filling < 24; ++filling) {
+      int other = std::uniform_int_distribution<int>(0, 62)(rng);
+      if (other >= square) ++other;
+      // Now and then one side holds nearly everything, so that nobody can move.
+      const int share = std::array{5, 50, 95}[filling % 3];
+      Position p;
+      for (int s = 0; s < 64; ++s) {
+        if (s == square || s == other) continue;
+        (std::uniform_int_distribution<int>(0, 99)(rng) < share ? p.player : p.opponent) |= Bit(s);
+      }
+      if (GameOver(p)) ++neitherMoves;
+      GameState g = engine::ToGameState(p, WHITE);
+      engine::Search search(12);
+      const engine::SearchResult r = search.Solve(p, Clock::time_point::max(), nullptr);
+      ASSERT_EQ(r.score, RulesSolve(g, -65, 65)) << Text(p);
+    }
+  }
+  EXPECT_GT(neitherMoves, 0);
+}
+
 // The solver again, with 11 to 16 empty squares, so that its table (kept from 10 empty squares up)
 // is written and read below the first move. One solver answers all the positions, as zaruki-solve
 // keeps one for all its lines: what one position leaves in the table must not mislead another.

@@ -19,6 +19,7 @@ using Bits = std::uint64_t;
 
 inline constexpr int kPass = -1;
 
+inline constexpr Bits kFileA = 0x0101010101010101ull;     // column a
 inline constexpr Bits kNotFileA = 0xFEFEFEFEFEFEFEFEull;  // no disc in column a
 inline constexpr Bits kNotFileH = 0x7F7F7F7F7F7F7F7Full;  // no disc in column h
 inline constexpr Bits kInner = kNotFileA & kNotFileH;
@@ -27,6 +28,22 @@ inline constexpr Bits kCorners = 0x8100000000000081ull;
 constexpr Bits Bit(int square) { return Bits{1} << square; }
 constexpr int Column(int square) { return square % 8; }  // 0 for a
 constexpr int Row(int square) { return square / 8; }     // 0 for row 1
+
+// The squares of each diagonal, both ways. The square s lies on downRight[Column(s) - Row(s) + 7]
+// and on downLeft[Column(s) + Row(s)].
+struct Diagonals {
+  Bits downRight[15];  // lines of step +9 (a1 to h8 and its parallels)
+  Bits downLeft[15];   // lines of step +7 (h1 to a8 and its parallels)
+};
+constexpr Diagonals MakeDiagonals() {
+  Diagonals d{};
+  for (int s = 0; s < 64; ++s) {
+    d.downRight[Column(s) - Row(s) + 7] |= Bit(s);
+    d.downLeft[Column(s) + Row(s)] |= Bit(s);
+  }
+  return d;
+}
+inline constexpr Diagonals kDiagonals = MakeDiagonals();
 
 namespace detail {
 // Whether the processor counts bits in one instruction. The game is built for every x86-64

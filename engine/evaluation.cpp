@@ -8,26 +8,10 @@ namespace engine {
 
 namespace {
 
-constexpr Bits kFileA = 0x0101010101010101ull;
 constexpr Bits kFileH = 0x8080808080808080ull;
 constexpr Bits kRow1 = 0x00000000000000FFull;
 constexpr Bits kRow8 = 0xFF00000000000000ull;
 constexpr Bits kRim = kFileA | kFileH | kRow1 | kRow8;
-
-// The squares of each diagonal, both ways.
-struct Diagonals {
-  Bits downRight[15];  // lines of step +9 (a1 to h8 and its parallels)
-  Bits downLeft[15];   // lines of step +7 (h1 to a8 and its parallels)
-};
-constexpr Diagonals MakeDiagonals() {
-  Diagonals d{};
-  for (int s = 0; s < 64; ++s) {
-    d.downRight[Column(s) - Row(s) + 7] |= Bit(s);
-    d.downLeft[Column(s) + Row(s)] |= Bit(s);
-  }
-  return d;
-}
-constexpr Diagonals kDiagonals = MakeDiagonals();
 
 struct FullLines {
   Bits horizontal = 0, vertical = 0, downRight = 0, downLeft = 0;

@@ -164,35 +164,17 @@ constexpr LineFlips MakeLineFlips() {
 }
 constexpr LineFlips kLineFlips = MakeLineFlips();
 
-// The two diagonals through each square.
-struct DiagonalMasks {
-  Bits down[64];  // a1-h8 way
-  Bits up[64];    // a8-h1 way
-};
-constexpr DiagonalMasks MakeDiagonalMasks() {
-  DiagonalMasks d{};
-  for (int s = 0; s < 64; ++s) {
-    for (int t = 0; t < 64; ++t) {
-      if (Row(t) - Column(t) == Row(s) - Column(s)) d.down[s] |= Bit(t);
-      if (Row(t) + Column(t) == Row(s) + Column(s)) d.up[s] |= Bit(t);
-    }
-  }
-  return d;
-}
-constexpr DiagonalMasks kDiagonalMasks = MakeDiagonalMasks();
-
 // The discs turned on the last empty square by the side whose discs are `own`. Each line's discs
 // are gathered into one byte: a row is one already; a column's eight bits, one a row apart, are
 // brought into the top byte by a multiplication whose partial products never overlap; a
 // diagonal's bits lie in different columns, so adding its bytes together keeps them apart.
 inline int LastFlipCount(int square, Bits own) {
-  constexpr Bits kOnePerRow = 0x0101010101010101ull;
   const int row = Row(square);
   const int column = Column(square);
   int n = kLineFlips.count[column][(own >> (8 * row)) & 0xFF];
-  n += kLineFlips.count[row][(((own >> column) & kOnePerRow) * 0x0102040810204080ull) >> 56];
-  n += kLineFlips.count[column][((own & kDiagonalMasks.down[square]) * kOnePerRow) >> 56];
-  n += kLineFlips.count[column][((own & kDiagonalMasks.up[square]) * kOnePerRow) >> 56];
+  n += kLineFlips.count[row][(((own >> column) & kFileA) * 0x0102040810204080ull) >> 56];
+  n += kLineFlips.count[column][((own & kDiagonals.downRight[column - row + 7]) * kFileA) >> 56];
+  n += kLineFlips.count[column][((own & kDiagonals.downLeft[column + row]) * kFileA) >> 56];
   return n;
 }
 

@@ -102,30 +102,53 @@ inline Bits RunDown(Bits from, Bits mask, int shift) {
   return run;
 }
 
-// For every square and each of the eight directions, the squares beyond it to the board's edge.
-struct Rays {
-  Bits up[64][4];    // towards higher bits: +1 (right), +7 (down-left), +8 (down), +9 (down-right)
-  Bits down[64][4];  // towards lower bits: -1, -7, -8, -9
+// A line of the board (a row, a column or a diagonal) gathered into one byte, a bit for each of its
+// eight places. For a disc put on `place` and the other side's discs `other` on the line, `stop`
+// holds the first place on each side that is not the other side's (none where they run to the
+// edge): where the mover's own disc stands there, the discs between are turned, which `between`
+// gives for the stops that hold the mover's discs. `columnOf` spreads a column's byte back onto
+// column a.
+struct LineTables {
+  std::uint8_t stop[8][256];
+  std::uint8_t between[8][256];
+  Bits columnOf[256];
 };
-constexpr Rays MakeRays() {
-  Rays r{};
-  constexpr int dc[4] = {1, -1, 0, 1};
-  constexpr int dr[4] = {0, 1, 1, 1};
-  for (int s = 0; s < 64; ++s) {
-    for (int d = 0; d < 4; ++d) {
-      Bits up = 0;
-      Bits down = 0;
-      for (int c = Column(s) + dc[d], rr = Row(s) + dr[d]; c >= 0 && c < 8 && rr < 8; c += dc[d], rr += dr[d])
-        up |= Bit(rr * 8 + c);
-      for (int c = Column(s) - dc[d], rr = Row(s) - dr[d]; c >= 0 && c < 8 && rr >= 0; c -= dc[d], rr -= dr[d])
-        down |= Bit(rr * 8 + c);
-      r.up[s][d] = up;
-      r.down[s][d] = down;
+constexpr LineTables MakeLineTables() {
+  LineTables t{};
+  for (int place = 0; place < 8; ++place) {
+    for (int x = 0; x < 256; ++x) {
+      int stop = 0;
+      int between = 0;
+      for (const int step : {-1, 1}) {
+        int k = place + step;
+        while (k >= 0 && k < 8 && (x >> k & 1)) k += step;
+        if (k >= 0 && k < 8) stop |= 1 << k;
+        // Where `x` is read as the stops that hold the mover's discs: the places up to the nearest.
+        int run = 0;
+        k = place + step;
+        while (k >= 0 && k < 8 && !(x >> k & 1)) {
+          run |= 1 << k;
+          k += step;
+        }
+        if (k >= 0 && k < 8) between |= run;
+      }
+      t.stop[place][x] = static_cast<std::uint8_t>(stop);
+      t.between[place][x] = static_cast<std::uint8_t>(between);
     }
   }
-  return r;
+  for (int b = 0; b < 256; ++b)
+    for (int k = 0; k < 8; ++k)
+      if (b >> k & 1) t.columnOf[b] |= Bit(8 * k);
+  return t;
 }
-inline constexpr Rays kRays = MakeRays();
+inline constexpr LineTables kLines = MakeLineTables();
+
+// The byte of a column (bit k for row k), brought from column a: its bits, one a row apart, meet
+// in the top byte through a multiplication whose partial products never overlap there.
+inline unsigned ColumnByte(Bits b, int column) { return (((b >> column) & kFileA) * 0x0102040810204080ull) >> 56; }
+// The byte of a diagonal (bit k for column k): its squares lie in different columns, so adding its
+// rows together keeps them apart.
+inline unsigned DiagonalByte(Bits b, Bits diagonal) { return ((b & diagonal) * kFileA) >> 56; }
 
 }  // namespace detail
 
@@ -145,23 +168,26 @@ inline constexpr Rays kRays = MakeRays();
 inline Bits Moves(const Position& p) { return Moves(p.player, p.opponent); }
 
 // The discs that a disc of the side to move on the empty `square` turns; 0 when the square is
-// not a move.
+// not a move. Each of the four lines through the square is gathered into a byte and looked up.
 inline Bits Flips(int square, Bits player, Bits opponent) {
-  Bits flips = 0;
-  // Without branches: which lines turn discs is as good as random, and a wrong guess of the
-  // processor's costs more than the few operations done for nothing.
-  for (int d = 0; d < 4; ++d) {
-    // Towards the higher bits the first square that is not the opponent's is the lowest one.
-    const Bits up = detail::kRays.up[square][d];
-    const Bits upStop = up & ~opponent;
-    const Bits upFirst = upStop & (0 - upStop);
-    flips |= (upFirst & player) != 0 ? (upFirst - 1) & up : 0;
-    // Towards the lower bits it is the highest one. a1 stands in for a line that is the
-    // opponent's to the edge; it is then never the player's on that line.
-    const Bits down = detail::kRays.down[square][d];
-    const Bits downFirst = Bits{1} << (63 - std::countl_zero((down & ~opponent) | 1));
-    flips |= (downFirst & player & down) != 0 ? down & ~((downFirst << 1) - 1) : 0;
-  }
+  using detail::kLines;
+  const int row = Row(square);
+  const int column = Column(square);
+  const Bits right = kDiagonals.downRight[column - row + 7];
+  const Bits left = kDiagonals.downLeft[column + row];
+  unsigned own = (player >> (8 * row)) & 0xFF;
+  unsigned other = (opponent >> (8 * row)) & 0xFF;
+  Bits flips = Bits{kLines.between[column][kLines.stop[column][other] & own]} << (8 * row);
+  own = detail::ColumnByte(player, column);
+  other = detail::ColumnByte(opponent, column);
+  flips |= kLines.columnOf[kLines.between[row][kLines.stop[row][other] & own]] << column;
+  // A diagonal's byte spreads back onto every row, of which the diagonal keeps its own square.
+  own = detail::DiagonalByte(player, right);
+  other = detail::DiagonalByte(opponent, right);
+  flips |= (kLines.between[column][kLines.stop[column][other] & own] * kFileA) & right;
+  own = detail::DiagonalByte(player, left);
+  other = detail::DiagonalByte(opponent, left);
+  flips |= (kLines.between[column][kLines.stop[column][other] & own] * kFileA) & left;
   return flips;
 }
 

@@ -164,17 +164,15 @@ constexpr LineFlips MakeLineFlips() {
 }
 constexpr LineFlips kLineFlips = MakeLineFlips();
 
-// The discs turned on the last empty square by the side whose discs are `own`. Each line's discs
-// are gathered into one byte: a row is one already; a column's eight bits, one a row apart, are
-// brought into the top byte by a multiplication whose partial products never overlap; a
-// diagonal's bits lie in different columns, so adding its bytes together keeps them apart.
+// The discs turned on the last empty square by the side whose discs are `own`, each line's discs
+// gathered into one byte as for the turned discs themselves.
 inline int LastFlipCount(int square, Bits own) {
   const int row = Row(square);
   const int column = Column(square);
   int n = kLineFlips.count[column][(own >> (8 * row)) & 0xFF];
-  n += kLineFlips.count[row][(((own >> column) & kFileA) * 0x0102040810204080ull) >> 56];
-  n += kLineFlips.count[column][((own & kDiagonals.downRight[column - row + 7]) * kFileA) >> 56];
-  n += kLineFlips.count[column][((own & kDiagonals.downLeft[column + row]) * kFileA) >> 56];
+  n += kLineFlips.count[row][detail::ColumnByte(own, column)];
+  n += kLineFlips.count[column][detail::DiagonalByte(own, kDiagonals.downRight[column - row + 7])];
+  n += kLineFlips.count[column][detail::DiagonalByte(own, kDiagonals.downLeft[column + row])];
   return n;
 }
 

@@ -232,6 +232,10 @@ Search::Search(int tableBits, const WeightTable* weights, const PatternWeights* 
   const std::size_t bytes = size * sizeof(Entry);
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) throw std::bad_alloc();
+  // In pages of two megabytes where the system has them: the look-ups land anywhere in the table,
+  // and with small pages nearly each one also misses the processor's cache of page addresses.
+  // A search long enough to need a large table writes to all of it within a second anyway.
+  madvise(pages, bytes, MADV_HUGEPAGE);
   table_ = std::shared_ptr<Entry>(static_cast<Entry*>(pages), Unmap{bytes});
   mask_ = size - 1;
 }

@@ -129,7 +129,9 @@ class PatternWeights {
  public:
   explicit PatternWeights(const PatternFit& fit);
   // The value of a position with moves left to play, in hundredths of a disc.
-  int Evaluate(const Position& p) const;
+  int Evaluate(const Position& p) const { return Evaluate(p, Moves(p)); }
+  // The same, given the moves of the side to move.
+  int Evaluate(const Position& p, Bits moves) const;
 
  private:
   std::vector<std::int16_t> values_;  // stage by stage, pattern by pattern, filling by filling

@@ -357,7 +357,7 @@ PatternWeights::PatternWeights(const PatternFit& fit)
   }
 }
 
-int PatternWeights::Evaluate(const Position& p) const {
+int PatternWeights::Evaluate(const Position& p, Bits moves) const {
   const int empty = p.EmptyCount();
   const int stage = PatternStage(empty);
   Boards b;
@@ -368,7 +368,7 @@ int PatternWeights::Evaluate(const Position& p) const {
   const std::int16_t* v = values_.data() + static_cast<std::size_t>(stage) * kOffsets.total;
   const auto& s = scalars_[static_cast<std::size_t>(stage)];
   int value = s[pattern::kConstant] + ((empty & 1) ? s[pattern::kOdd] : 0) +
-              s[pattern::kOwnMoves] * Count(Moves(p.player, p.opponent)) +
+              s[pattern::kOwnMoves] * Count(moves) +
               s[pattern::kOtherMoves] * Count(Moves(p.opponent, p.player));
   value += Sum<pattern::kEdgeX>(v, b) + Sum<pattern::kCorner3x3>(v, b) + Sum<pattern::kCorner2x5>(v, b) +
            Sum<pattern::kLine2>(v, b) + Sum<pattern::kLine3>(v, b) + Sum<pattern::kLine4>(v, b) +

@@ -19,7 +19,8 @@ namespace engine {
 struct Candidate {
   int square;
   Bits flips;
-  int order;  // smaller is tried sooner
+  int order;      // smaller is tried sooner
+  Bits replies;   // the other side's moves after it, where the ordering worked them out
 };
 
 namespace {
@@ -98,7 +99,7 @@ int OrderMoves(const Position& p, Bits moves, int tableMove, Candidate* out) {
     // Potential mobility left to the other side.
     order += Count(Neighbours(child.opponent) & child.Empty()) * 2;
     if (square == tableMove) order = -kInfinity;
-    Candidate c{square, flips, order};
+    Candidate c{square, flips, order, replies};
     int i = n++;
     while (i > 0 && out[i - 1].order > c.order) {
       out[i] = out[i - 1];
@@ -478,9 +479,14 @@ int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Cand
     // The other side's room to move later tells only where the short search is made too.
     if (depth >= 0) order += Count(Neighbours(child.opponent) & child.Empty()) * kPotentialWeight;
     if (Bit(square) & odd) order -= kParityBonus;
-    if (depth >= 0) order += Shallow(child, depth, -kInfinity, kInfinity) / kValueDivisor;
+    if (depth > 0) {
+      order += Shallow(child, depth, -kInfinity, kInfinity) / kValueDivisor;
+    } else if (depth == 0) {
+      ++nodes_;  // counted as the short search of no depth it stands for
+      order += Judge(child, replies) / kValueDivisor;
+    }
     if (square == tableMove) order = -kInfinity;
-    Candidate c{square, flips, order};
+    Candidate c{square, flips, order, replies};
     int i = n++;
     while (i > 0 && out[i - 1].order > c.order) {
       out[i] = out[i - 1];
@@ -491,7 +497,7 @@ int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Cand
   return n;
 }
 
-int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cut) {
+int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cut, Bits known) {
   if (++nodes_ >= nextCheck_) {
     nextCheck_ = nodes_ + kCheckEvery;
     if (TimeUp()) aborted_ = true;
@@ -509,7 +515,7 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cu
     __builtin_prefetch(PairOf(key));
   }
 
-  const Bits moves = Moves(p);
+  const Bits moves = known != kUnknownMoves ? known : Moves(p);
   if (moves == 0) {
     if (passed) return FinalScore(p);
     return -Endgame(p.Passed(), -beta, -alpha, true, !cut);
@@ -585,11 +591,12 @@ int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cu
     const bool first = i == 0 && bestSquare < 0;
     const bool childCut = !first || !cut;
     int v;
+    const Bits replies = list[i].replies;
     if (first) {
-      v = -Endgame(child, -beta, -alpha, false, childCut);
+      v = -Endgame(child, -beta, -alpha, false, childCut, replies);
     } else {
-      v = -Endgame(child, -alpha - 1, -alpha, false, childCut);
-      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false, childCut);
+      v = -Endgame(child, -alpha - 1, -alpha, false, childCut, replies);
+      if (v > alpha && v < beta && !aborted_) v = -Endgame(child, -beta, -alpha, false, childCut, replies);
     }
     if (aborted_) return 0;
     if (v > best) {

@@ -84,7 +84,9 @@ class Search {
 
   int Midgame(const Position& p, int depth, int alpha, int beta);
   // `cut`: one move is expected to be good enough for beta, as opposed to every move failing.
-  int Endgame(const Position& p, int alpha, int beta, bool passed, bool cut);
+  // `known` is the side to move's moves where the caller has them already.
+  static constexpr Bits kUnknownMoves = ~Bits{0};
+  int Endgame(const Position& p, int alpha, int beta, bool passed, bool cut, Bits known = kUnknownMoves);
   int Shallow(const Position& p, int depth, int alpha, int beta);
   int OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out);
   int EndgameShallow(const Position& p, int alpha, int beta, bool passed);
@@ -100,6 +102,10 @@ class Search {
   // A helper of this search: its table, judgement, deadline and stop flag.
   std::unique_ptr<Search> Helper() const;
   int Judge(const Position& p) const { return patterns_ ? patterns_->Evaluate(p) : Evaluate(p, *weights_); }
+  // The same where the moves of the side to move are known.
+  int Judge(const Position& p, Bits moves) const {
+    return patterns_ ? patterns_->Evaluate(p, moves) : Evaluate(p, *weights_);
+  }
   // The moves of the root shared out among threads.
   struct Team;
   int RootTogether(Team& team, const Position& p, int depth, int guess, bool guessing, int& bestSquare);

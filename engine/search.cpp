@@ -47,9 +47,10 @@ constexpr int kAllSmallEmpty = 6;
 constexpr int kStabilityEmpty = 12;
 constexpr int kStabilityAlpha = 0;
 // From these many empty squares up the solver orders its moves by the value of each, then by a
-// search two plies deep of each, besides the count of replies.
+// search two plies deep of each, then three, besides the count of replies.
 constexpr int kSortValueEmpty = 12;
 constexpr int kSortDeepEmpty = 19;
+constexpr int kSortDeeperEmpty = 21;
 // The ordering's weights: a reply is worth this much (a corner among them twice), an empty square
 // next to the other side's discs this much, a move into an odd region this much less, and the
 // short search's value (hundredths of a disc) this fraction.
@@ -467,7 +468,10 @@ int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Cand
   const Bits odd = OddRegions(p.Empty());
   // Far from the end the value of each move, or a short search of it, tells the good ones from the
   // bad better than the count of replies does; nearer the end it costs more than it saves.
-  const int depth = empty >= kSortDeepEmpty ? 2 : empty >= kSortValueEmpty ? 0 : -1;
+  const int depth = empty >= kSortDeeperEmpty ? 3
+                    : empty >= kSortDeepEmpty ? 2
+                    : empty >= kSortValueEmpty ? 0
+                                                : -1;
   int n = 0;
   for (Bits left = moves; left != 0; left &= left - 1) {
     const int square = std::countr_zero(left);

@@ -2,7 +2,8 @@
 // one for the other side's. Bit 0 is a1 (column 1, row 1, the top left), bit 7 is h1, bit 8 is a2
 // and bit 63 is h8, so the bits run row by row from the top left as a position is written out.
 //
-// Legal moves and turned discs come from shifts and masks, without a loop over the squares.
+// Legal moves come from shifts and masks, the discs a move turns from small tables of the four
+// lines through its square: neither loops over the squares.
 #pragma once
 
 #include <bit>

@@ -145,23 +145,13 @@ inline Bits QuickFlips(int square, Bits player, Bits opponent) {
 struct LineFlips {
   std::uint8_t count[8][256];
 };
+// The discs between the square and the mover's nearest disc on each side are what the line's
+// table of turned discs gives when every other place is taken as the other side's.
 constexpr LineFlips MakeLineFlips() {
   LineFlips t{};
-  for (int place = 0; place < 8; ++place) {
-    for (int own = 0; own < 256; ++own) {
-      int n = 0;
-      for (const int step : {-1, 1}) {
-        int run = 0;
-        int k = place + step;
-        while (k >= 0 && k < 8 && !(own >> k & 1)) {
-          ++run;
-          k += step;
-        }
-        if (k >= 0 && k < 8) n += run;
-      }
-      t.count[place][own] = static_cast<std::uint8_t>(n);
-    }
-  }
+  for (int place = 0; place < 8; ++place)
+    for (int own = 0; own < 256; ++own)
+      t.count[place][own] = static_cast<std::uint8_t>(std::popcount(unsigned{detail::kLines.between[place][own]}));
   return t;
 }
 constexpr LineFlips kLineFlips = MakeLineFlips();

@@ -1,8 +1,9 @@
 // Benchmarks of the searching engine. They print figures and judge nothing.
 //
 //   engine_bench                                  everything (the 24-empty solves take minutes)
-//   engine_bench --benchmark_filter=TopLevel      the top level's use of its thinking time, and
-//                                                 how often it solves the end within it
+//   engine_bench --benchmark_filter=TopLevel      the top level's use of its thinking time, how
+//                                                 often it solves the end within it, and whether
+//                                                 it plays a best move there
 //   engine_bench --benchmark_filter=Perft         one of them
 //
 // The positions are the engine's own: games from the start with a few random moves and then
@@ -172,23 +173,36 @@ void BM_TopLevelThinking(benchmark::State& state) {
 BENCHMARK(BM_TopLevelThinking)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The top level's move near the end with the thinking time it has in a game, from 20 positions
-// with the argument's empty squares: the share of them it solves exactly in that time, and the
-// median and slowest time to its answer.
+// with the argument's empty squares: the share of them it solves exactly in that time, the share
+// where its move is a best one (each position and the one its move leaves solved afterwards, on
+// every core, with no deadline), and the median and slowest time to its answer.
 void BM_TopLevelEnd(benchmark::State& state) {
   const int empty = static_cast<int>(state.range(0));
   const std::vector<Position> positions = GamePositions(empty, 20, static_cast<std::uint32_t>(100 + empty));
   int solved = 0;
+  int perfect = 0;
   std::vector<double> seconds;
+  const auto exactScore = [](const Position& p) {
+    engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits);
+    search.SetThreads(ThreadsOf(0));
+    return search.Solve(p, Clock::time_point::max(), nullptr).score;
+  };
   for (auto _ : state) {
     for (const Position& p : positions) {
       const Clock::time_point start = Clock::now();
       const engine::Choice c = engine::ChooseMove(p, engine::kTopLevel, start + engine::kTopLevelThinking, nullptr);
       seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
       solved += c.exact;
+      state.PauseTiming();
+      const Position after = engine::Play(p, c.square, engine::Flips(c.square, p.player, p.opponent));
+      perfect += -exactScore(after) == exactScore(p);
+      state.ResumeTiming();
     }
   }
   std::sort(seconds.begin(), seconds.end());
-  state.counters["solved"] = static_cast<double>(solved) / static_cast<double>(seconds.size());
+  const double count = static_cast<double>(seconds.size());
+  state.counters["solved"] = static_cast<double>(solved) / count;
+  state.counters["best_move"] = static_cast<double>(perfect) / count;
   state.counters["median_s"] = seconds[seconds.size() / 2];
   state.counters["slowest_s"] = seconds.back();
 }

@@ -39,10 +39,11 @@ Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point de
   if (solve) {
     // A short look ahead first, so that a solve cut off by the deadline still leaves a good move
     // (and the solver finds the likely best move first in the table). Where the solve may well
-    // be cut off, the look ahead is the middle game's whole search, for a fifth of the time.
+    // be cut off, the look ahead is the middle game's whole search, for a tenth of the time: a
+    // longer one leaves more solves unfinished than it makes good.
     const bool unsure = empty >= settings.unsureEmpties;
     const Clock::time_point now = Clock::now();
-    const Clock::time_point previewEnd = now + (deadline - now) / (unsure ? 5 : 10);
+    const Clock::time_point previewEnd = now + (deadline - now) / 10;
     const SearchResult preview =
         search.Think(p, unsure ? settings.depth : std::min(empty, 6), std::min(previewEnd, deadline), stop);
     const SearchResult solved = search.Solve(p, deadline, stop);

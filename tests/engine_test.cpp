@@ -714,7 +714,7 @@ TEST(EngineLevels, CutOffInItsSolveTheTopLevelAnswersItsShortSearchsMove) {
 
 TEST(EngineLevels, CutOffInALongerSolveTheTopLevelAnswersItsMiddleGameSearchsMove) {
   // With more empty squares than it is sure to solve in time, the top level searches the middle
-  // game's way for a fifth of its time first, and plays that search's move when the solve is cut
+  // game's way for a tenth of its time first, and plays that search's move when the solve is cut
   // off: a search deeper than the short look ahead.
   const Position p = Read(kSlowTwentyTwo);
   ASSERT_EQ(p.EmptyCount(), kTopLevelExactEmpties);

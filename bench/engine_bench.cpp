@@ -180,7 +180,7 @@ void BM_TopLevelEnd(benchmark::State& state) {
   const int empty = static_cast<int>(state.range(0));
   const std::vector<Position> positions = GamePositions(empty, 20, static_cast<std::uint32_t>(100 + empty));
   int solved = 0;
-  int perfect = 0;
+  int bestMoves = 0;
   std::vector<double> seconds;
   const auto exactScore = [](const Position& p) {
     engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits);
@@ -195,14 +195,14 @@ void BM_TopLevelEnd(benchmark::State& state) {
       solved += c.exact;
       state.PauseTiming();
       const Position after = engine::Play(p, c.square, engine::Flips(c.square, p.player, p.opponent));
-      perfect += -exactScore(after) == exactScore(p);
+      bestMoves += -exactScore(after) == exactScore(p);
       state.ResumeTiming();
     }
   }
   std::sort(seconds.begin(), seconds.end());
   const double count = static_cast<double>(seconds.size());
   state.counters["solved"] = static_cast<double>(solved) / count;
-  state.counters["best_move"] = static_cast<double>(perfect) / count;
+  state.counters["best_move"] = static_cast<double>(bestMoves) / count;
   state.counters["median_s"] = seconds[seconds.size() / 2];
   state.counters["slowest_s"] = seconds.back();
 }

@@ -14,8 +14,6 @@ using engine::Bits;
 using engine::Clock;
 using engine::Position;
 
-int SquareOf(const Move& m) { return (m.row - 1) * 8 + (m.col - 1); }
-
 // Hundredths of a disc from the search to whole discs, rounded half away from zero, and kept to
 // what a game can end with.
 int Discs(int hundredths) {
@@ -29,6 +27,8 @@ int Discs(int hundredths) {
 constexpr int kTableBits = 16;
 
 }  // namespace
+
+int SquareOf(const Move& move) { return (move.row - 1) * 8 + (move.col - 1); }
 
 std::vector<Ply> Plies(const std::vector<Move>& moves) {
   std::vector<Ply> plies;

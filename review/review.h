@@ -36,6 +36,8 @@ struct Ply {
 // The moves of a game, each with the position it was played in. The moves are the record's (or
 // a transcript's as read), legal in turn from the opening.
 std::vector<Ply> Plies(const std::vector<Move>& moves);
+// The square of a move, 0 (a1) to 63 (h8).
+int SquareOf(const Move& move);
 
 // Moves with this many empty squares before them, and fewer, are solved to the end; before that
 // every square's value comes from a search of kSearchDepth plies after the move.

@@ -73,6 +73,10 @@ struct Verdict {
   std::array<std::optional<int>, 64> values{};
 };
 
+// A value of the search, in hundredths of a disc, as whole discs: rounded to the nearest, halves
+// away from zero (+150 is +2, +149 is +1), and kept to what a game can end with.
+int Discs(int hundredths);
+
 // The verdict on one move. Stops at once and answers nothing when `stop` (which may be null)
 // becomes true.
 std::optional<Verdict> Judge(const Ply& ply, const std::atomic<bool>* stop = nullptr);

@@ -80,10 +80,17 @@ class StepRunner final : public review::Runner {
       task();
     }
   }
-  // Everything, to the end of the work.
+  // Everything, to the end of the work; a follower that would start it again and again fails.
   void RunAll() {
     RunLater();
-    while (Step()) RunLater();
+    for (int steps = 0; Step(); ++steps) {
+      if (steps == kMostSteps) {
+        ADD_FAILURE() << "the work never ends";
+        Stop();
+        return;
+      }
+      RunLater();
+    }
   }
 
   // The moves of each start of the work, by number.
@@ -91,6 +98,8 @@ class StepRunner final : public review::Runner {
   int stops = 0;
 
  private:
+  // Far more than the moves of every game the tests play.
+  static constexpr int kMostSteps = 1000;
   std::vector<Ply> work_;
   std::size_t next_ = 0;
   Done done_;

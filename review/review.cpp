@@ -78,6 +78,7 @@ std::optional<Verdict> Judge(const Ply& ply, const std::atomic<bool>* stop) {
       value = Discs(-raw);
     }
     v.values[static_cast<std::size_t>(square)] = value;
+    v.exactValues[static_cast<std::size_t>(square)] = v.exact;
     if (!any || value > v.bestValue) {
       v.bestValue = value;
       v.bestSquare = square;
@@ -90,6 +91,7 @@ std::optional<Verdict> Judge(const Ply& ply, const std::atomic<bool>* stop) {
   } else {
     v.value = v.bestValue;  // not a move of this position: nothing to weigh it against
   }
+  v.bestExact = v.exact;
   v.loss = v.bestValue - v.value;
   v.mark = MarkFor(v.loss, v.exact);
   return v;

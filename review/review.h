@@ -65,12 +65,14 @@ struct Verdict {
   int value = 0;                   // the move played, for the side that moved
   int bestSquare = engine::kPass;  // the best move there (the move played when it is as good)
   int bestValue = 0;
-  int loss = 0;        // bestValue - value, never negative
-  bool exact = false;  // solved to the end of the game
+  int loss = 0;            // bestValue - value, never negative
+  bool exact = false;      // `value` is the game's result with best play after the move
+  bool bestExact = false;  // so is `bestValue`
   Mark mark = Mark::None;
   // The value of every square where the side could play, for the side that moved; nothing
-  // where it could not.
+  // where it could not. Those that are not exact are the engine's estimates.
   std::array<std::optional<int>, 64> values{};
+  std::array<bool, 64> exactValues{};
 };
 
 // A value of the search, in hundredths of a disc, as whole discs: rounded to the nearest, halves

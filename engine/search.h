@@ -133,4 +133,8 @@ class Search {
   int tableEmpty_ = 10;
 };
 
+// The processors this process may run on (its affinity mask, which `taskset` sets), from 1 to
+// Search::kMostThreads: the threads to search on where every core is to be used.
+int CoresAvailable();
+
 }  // namespace engine

@@ -1,0 +1,83 @@
+// What the engine's tests share: the game's rules used the way the game uses them, plain solvers
+// that know nothing of the engine's search, and positions of random games.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "rules/game_state.h"
+
+using engine::Bit;
+using engine::Bits;
+using engine::Clock;
+using engine::Position;
+
+// ---- The game's rules ----
+
+GameState RulesOpening();
+// The squares the side to move (opposite g.moveColor) can play, found with a trial disc and the
+// eight ray scans.
+std::vector<std::pair<int, int>> RulesMoves(GameState& g);
+// The move made as a press makes it: the disc placed, then FlipRay in every direction.
+GameState RulesPlay(GameState g, int c, int r);
+GameState RulesPass(GameState g);
+std::uint64_t RulesPerft(GameState& g, int depth);
+// A plain solver over the rules: the final disc difference for the side to move with best play,
+// empty squares at the end to the winner. Alpha-beta in the board's order, nothing remembered.
+int RulesSolve(GameState& g, int alpha, int beta);
+Bits RulesMoveMask(GameState& g);
+
+// ---- Positions ----
+
+// Positions of random games played with the engine's generator, every position of each game,
+// passes and finished games among them.
+std::vector<Position> RandomPositions(int games, std::uint32_t seed);
+// A position written as the tool reads it: eight rows of eight squares from a1 to h8, X for the
+// side that moves first, O for the other side, - for empty, and the side to move.
+Position Written(const std::array<const char*, 8>& rows, char toMove);
+// A position in zaruki-solve's one-line form.
+Position Read(const char* text);
+// The position as zaruki-solve reads it, for the messages of a failed check.
+std::string Text(const Position& p);
+Position After(const Position& p, int square);
+bool GameOver(const Position& p);
+// A position of a random game with `empty` empty squares and at least two moves.
+Position WithEmpties(int empty, std::uint32_t seed);
+// A position of a random game with `empty` empty squares and a move to make.
+Position WithMoveAndEmpties(int empty, std::uint32_t seed);
+
+// ---- Plain solvers ----
+
+// The final disc difference for the side to move when the game ends here, empty squares to the
+// winner: counted here, not taken from the engine.
+int PlainFinal(const Position& p);
+
+// The final disc difference with best play by plain alpha-beta over the engine's moves and turned
+// discs (which the board's tests check against the rules): the moves in the squares' order,
+// nothing remembered, nothing guessed. Gives up, answering nothing, after `limit` positions.
+class PlainSolver {
+ public:
+  explicit PlainSolver(std::uint64_t limit = ~std::uint64_t{0}) : limit_(limit) {}
+  // For the tests' own positions: with the empty squares left at the end given to nobody.
+  bool emptyToWinner = true;
+  std::optional<int> Solve(const Position& p);
+
+ private:
+  int Inner(const Position& p, int alpha, int beta);
+  std::uint64_t limit_;
+  std::uint64_t nodes_ = 0;
+};
+
+int PlainSolve(const Position& p);
+
+// ---- Threads ----
+
+// The threads of this process, as the system counts them.
+int ThreadsNow();

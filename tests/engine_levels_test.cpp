@@ -174,8 +174,7 @@ TEST(EngineLevels, CutOffInItsSolveTheTopLevelAnswersItsShortSearchsMove) {
     });
     std::this_thread::sleep_for(wait);
     stop = true;
-    ASSERT_EQ(running.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the stop was not heard";
-    c = running.get();
+    c = AwaitOrEnd(running, std::chrono::seconds(5), "the stopped top level");
     if (c.depth >= 6 || c.exact) break;
   }
   ASSERT_FALSE(c.exact) << "the solve finished: the position no longer shows a cut-off solve";
@@ -341,8 +340,8 @@ TEST(EngineLevels, AStopEndsTheSearchAtOnceWithALegalMove) {
       std::async(std::launch::async, [&] { return engine::ChooseMove(p, engine::kTopLevel, deadline(), &stop); });
   ASSERT_EQ(running.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   stop = true;
-  ASSERT_EQ(running.wait_for(std::chrono::milliseconds(500)), std::future_status::ready) << "the stop was not heard";
-  c = running.get();
+  EXPECT_EQ(running.wait_for(std::chrono::milliseconds(500)), std::future_status::ready) << "the stop was not heard";
+  c = AwaitOrEnd(running, kHeardWithin, "the stopped top level");
   EXPECT_TRUE(engine::Moves(p) & Bit(c.square));
 
   // The same for the solver, stopped while it solves 24 empty squares.

@@ -1,11 +1,16 @@
 // What the engine's tests share: the game's rules used the way the game uses them, plain solvers
-// that know nothing of the engine's search, and positions of random games.
+// that know nothing of the engine's search, positions of random games, and a watchdog for searches
+// on many threads, so that one that never ends fails in seconds instead of hanging the binary.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -81,3 +86,36 @@ int PlainSolve(const Position& p);
 
 // The threads of this process, as the system counts them.
 int ThreadsNow();
+
+// How long a search that is working as it should may take to hear its stop or to end its helpers,
+// in a sanitizer build and on a busy machine included: several seconds, where it takes
+// milliseconds.
+#ifdef ZARUKI_SANITIZED
+inline constexpr std::chrono::seconds kHeardWithin{20};
+#else
+inline constexpr std::chrono::seconds kHeardWithin{5};
+#endif
+
+// Waits for `running` until `limit`; a search that is not done by then never heard its stop or
+// never ended its helpers. Waiting on would hang the binary (the future's end waits for its
+// thread), so the test's failure is printed and the binary ends at once.
+template <class T>
+T AwaitOrEnd(std::future<T>& running, std::chrono::milliseconds limit, const char* what) {
+  if (running.wait_for(limit) != std::future_status::ready) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "%s.%s: %s not done after %lld ms: the test binary ends here\n",
+                 test ? test->test_suite_name() : "?", test ? test->name() : "?", what,
+                 static_cast<long long>(limit.count()));
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  return running.get();
+}
+
+// Runs `work` on a thread of its own and answers what it answers, within kHeardWithin plus
+// `expected`, or ends the binary failing.
+template <class F>
+auto Bounded(const char* what, F work, std::chrono::milliseconds expected = std::chrono::milliseconds(0)) {
+  auto running = std::async(std::launch::async, std::move(work));
+  return AwaitOrEnd(running, expected + kHeardWithin, what);
+}

@@ -1,8 +1,8 @@
 // Move ordering: the order in which a search tries a position's moves. Alpha-beta cuts off the
 // most where the best move comes first, so each search puts first the move the table remembers
-// as best, then the others by a cheap guess at how good each is. The middle game's guess is
-// here; the solver's, which also runs short searches of each move, is Search::OrderEndgameMoves
-// (ordering.cpp).
+// as best, then the others by a cheap guess at how good each is, and sorts them with SortByOrder.
+// The middle game's guess is here; the solver's, which also runs short searches of each move, is
+// Search::OrderEndgameMoves (endgame.cpp).
 #pragma once
 
 #include "engine/board.h"

@@ -75,13 +75,11 @@ class Search {
   int Midgame(const Position& p, int depth, int alpha, int beta);
   int Root(const Position& p, int depth, int& bestSquare);
 
-  // Move ordering (ordering.cpp): a short search for the solver's ordering, and that ordering.
+  // The exact solver (endgame.cpp): the order of its moves, with a short search for it, and the
+  // solve. `cut`: one move is expected to be good enough for beta, as opposed to every move
+  // failing. `known` is the side to move's moves where the caller has them already.
   int Shallow(const Position& p, int depth, int alpha, int beta);
   int OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out);
-
-  // The exact solver (endgame.cpp). `cut`: one move is expected to be good enough for beta, as
-  // opposed to every move failing. `known` is the side to move's moves where the caller has them
-  // already.
   static constexpr Bits kUnknownMoves = ~Bits{0};
   int Endgame(const Position& p, int alpha, int beta, bool passed, bool cut, Bits known = kUnknownMoves);
   int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);

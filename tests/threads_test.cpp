@@ -138,6 +138,15 @@ Seen WhileItRuns(const std::function<engine::SearchResult(const std::atomic<bool
   return seen;
 }
 
+// The top level's thinking on `p`, with a minute to go, as `WhileItRuns` runs it: its move.
+std::function<engine::SearchResult(const std::atomic<bool>*)> TopLevel(const Position& p) {
+  return [p](const std::atomic<bool>* stop) {
+    engine::SearchResult r;
+    r.square = engine::ChooseMove(p, engine::kTopLevel, Clock::now() + std::chrono::minutes(1), stop).square;
+    return r;
+  };
+}
+
 // The search and the solve run on the threads they are given, the calling thread and a helper for
 // each thread more, neither more nor fewer; and the top level, given no number, on the cores the
 // process may run on.
@@ -165,14 +174,7 @@ TEST(EngineThreads, ASearchRunsOnExactlyTheThreadsItIsGiven) {
     EXPECT_TRUE(seen.result.stopped);
     EXPECT_TRUE(engine::Moves(late) & Bit(seen.result.square));
   }
-  const auto topLevel = [&](const std::atomic<bool>* stop) {
-    const engine::Choice c =
-        engine::ChooseMove(middle, engine::kTopLevel, Clock::now() + std::chrono::minutes(1), stop);
-    engine::SearchResult r;
-    r.square = c.square;
-    return r;
-  };
-  const Seen seen = WhileItRuns(topLevel, milliseconds(200));
+  const Seen seen = WhileItRuns(TopLevel(middle), milliseconds(200));
   EXPECT_EQ(seen.threads, engine::CoresAvailable()) << "the top level";
   EXPECT_TRUE(engine::Moves(middle) & Bit(seen.result.square));
 }
@@ -214,14 +216,7 @@ TEST(EngineThreads, TheTopLevelSearchesOnTheCoresTheProcessMayRunOn) {
     ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
     const int expected = std::min(static_cast<int>(count), engine::Search::kMostThreads);
     EXPECT_EQ(engine::CoresAvailable(), expected);
-    const auto topLevel = [&](const std::atomic<bool>* stop) {
-      const engine::Choice c =
-          engine::ChooseMove(middle, engine::kTopLevel, Clock::now() + std::chrono::minutes(1), stop);
-      engine::SearchResult r;
-      r.square = c.square;
-      return r;
-    };
-    EXPECT_EQ(WhileItRuns(topLevel, milliseconds(200)).threads, expected);
+    EXPECT_EQ(WhileItRuns(TopLevel(middle), milliseconds(200)).threads, expected);
   }
 }
 

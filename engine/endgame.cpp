@@ -100,9 +100,8 @@ int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Cand
       order += Judge(child, replies) / kValueDivisor;
     }
     if (square == tableMove) order = -kInfinity;
-    out[n++] = {square, flips, order, replies};
+    InsertByOrder(out, n, {square, flips, order, replies});
   }
-  SortByOrder(out, n);
   return n;
 }
 

@@ -15,19 +15,6 @@ constexpr Bits kXSquares = 0x0042000000004200ull;
 
 }  // namespace
 
-void SortByOrder(Candidate* list, int n) {
-  // Insertion: the lists are short, and mostly in order already where the table's move leads.
-  for (int k = 1; k < n; ++k) {
-    const Candidate c = list[k];
-    int i = k;
-    while (i > 0 && list[i - 1].order > c.order) {
-      list[i] = list[i - 1];
-      --i;
-    }
-    list[i] = c;
-  }
-}
-
 Bits OddRegions(Bits empty) {
   Bits odd = 0;
   for (Bits q : kQuadrant)
@@ -51,9 +38,8 @@ int OrderMoves(const Position& p, Bits moves, int tableMove, Candidate* out) {
     // Potential mobility left to the other side.
     order += Count(Neighbours(child.opponent) & child.Empty()) * 2;
     if (square == tableMove) order = -kInfinity;
-    out[n++] = {square, flips, order, replies};
+    InsertByOrder(out, n, {square, flips, order, replies});
   }
-  SortByOrder(out, n);
   return n;
 }
 

@@ -15,7 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Several times the slowest test of the binaries that link this, in the build it is.
+// Several times the slowest test of the binaries that link this (about ten seconds), in the build
+// it is.
 #ifdef ZARUKI_SANITIZED
 constexpr std::chrono::seconds kLimit{240};
 #else

@@ -118,9 +118,17 @@ int PatternCanonical(int pattern, int filling);
 // the other side's, the first square the lowest digit.
 int PatternOfReading(int reading);
 void ReadPatterns(const Position& p, int* fillings);
+// The figures the scalars' values multiply, in the order of pattern::Scalar.
+void ReadPatternScalars(const Position& p, std::int32_t* scalars);
 
-// The shipped form: a short header, then for each stage its scalars and values, runs of zeros
-// counted. DecodePatterns answers false for anything else.
+// The board `b` turned or reflected: how & 4 reflects it in the a1-h8 diagonal, then how & 1 in
+// the line between the d and e columns, then how & 2 in the line between rows 4 and 5.
+Bits TurnBoard(int how, Bits b);
+
+// The shipped form: a header naming the layout (stages, scalars, patterns and their classes), then
+// each stage as its differences from the stage before, in numbers of one byte or more, runs of
+// no difference counted. DecodePatterns answers false for anything else, a run of no length
+// included.
 std::string EncodePatterns(const PatternFit& fit);
 bool DecodePatterns(std::string_view bytes, PatternFit& fit);
 

@@ -14,7 +14,8 @@ asm(".section .rodata\n"
     ".hidden zaruki_patterns_begin\n"
     ".globl zaruki_patterns_begin\n"
     "zaruki_patterns_begin:\n"
-    ".incbin \"" ZARUKI_PATTERNS_FILE "\"\n"
+    ".incbin \"" ZARUKI_PATTERNS_FILE
+    "\"\n"
     ".hidden zaruki_patterns_end\n"
     ".globl zaruki_patterns_end\n"
     "zaruki_patterns_end:\n"
@@ -256,20 +257,38 @@ inline int Sum(const std::int16_t* values, const Boards& b) {
   return sum;
 }
 
-constexpr char kMagic[8] = {'Z', 'R', 'K', 'P', 'A', 'T', '1', '\n'};
+constexpr char kMagic[8] = {'Z', 'R', 'K', 'P', 'A', 'T', '2', '\n'};
 
-void Put16(std::string& out, int v) {
-  const auto u = static_cast<std::uint16_t>(v);
-  out.push_back(static_cast<char>(u & 0xFF));
-  out.push_back(static_cast<char>(u >> 8));
+// Numbers are written seven bits a byte, the lowest first, the top bit set on every byte but the
+// last; a signed number is first folded onto 0, -1, 1, -2, .. as 0, 1, 2, 3, ..
+void PutNumber(std::string& out, std::uint32_t v) {
+  for (; v >= 0x80; v >>= 7) out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+  out.push_back(static_cast<char>(v));
 }
-bool Get16(std::string_view& in, int& v) {
-  if (in.size() < 2) return false;
-  v = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(in[0]) |
-                                                           static_cast<unsigned char>(in[1]) << 8));
-  in.remove_prefix(2);
-  return true;
+void PutSigned(std::string& out, int v) {
+  PutNumber(out, v >= 0 ? 2 * static_cast<std::uint32_t>(v) : 2 * static_cast<std::uint32_t>(-(v + 1)) + 1);
 }
+// Refuses a number cut short, and any of more than `most`.
+bool GetNumber(std::string_view& in, std::uint32_t most, std::uint32_t& v) {
+  v = 0;
+  for (int shift = 0; shift < 28; shift += 7) {
+    if (in.empty()) return false;
+    const auto byte = static_cast<unsigned char>(in.front());
+    in.remove_prefix(1);
+    v |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) return v <= most;
+    if (v > most) return false;
+  }
+  return false;
+}
+bool GetSigned(std::string_view& in, int least, int most, int& v) {
+  std::uint32_t folded = 0;
+  if (!GetNumber(in, 2 * static_cast<std::uint32_t>(std::max(most, -least)) + 1, folded)) return false;
+  v = folded % 2 == 0 ? static_cast<int>(folded / 2) : -static_cast<int>(folded / 2) - 1;
+  return v >= least && v <= most;
+}
+
+constexpr int kMostScalar = 1 << 24;
 
 }  // namespace
 
@@ -291,24 +310,54 @@ void ReadPatterns(const Position& p, int* fillings) {
   }
 }
 
+void ReadPatternScalars(const Position& p, std::int32_t* scalars) {
+  scalars[pattern::kConstant] = 1;
+  scalars[pattern::kOdd] = p.EmptyCount() & 1;
+  scalars[pattern::kOwnMoves] = Count(Moves(p.player, p.opponent));
+  scalars[pattern::kOtherMoves] = Count(Moves(p.opponent, p.player));
+}
+
+Bits TurnBoard(int how, Bits b) { return Transform(how, b); }
+
+// After the header (the numbers of stages, scalars and patterns, and each pattern's classes of
+// fillings, so that values of another layout are refused), each stage is written as its
+// differences from the stage before (the first from zeros): a scalar's difference, then for each
+// pattern its classes' differences in their order, a difference of 0 followed by how many
+// differences of 0 there are in its run. Neighbouring stages differ little and fillings never seen
+// stay 0 throughout, so most of a stage is runs and numbers of one byte.
 std::string EncodePatterns(const PatternFit& fit) {
   std::string out(kMagic, sizeof kMagic);
+  PutNumber(out, kPatternStages);
+  PutNumber(out, pattern::kScalars);
+  PutNumber(out, kCount);
+  for (int pat = 0; pat < kCount; ++pat) PutNumber(out, static_cast<std::uint32_t>(PatternCanonicalCount(pat)));
+  const PatternStageValues* before = nullptr;
   for (const PatternStageValues& stage : fit) {
-    for (int s : stage.scalars) Put16(out, std::clamp(s, -32767, 32767));
+    for (std::size_t k = 0; k < stage.scalars.size(); ++k) {
+      const int scalar = std::clamp(stage.scalars[k], -kMostScalar, kMostScalar);
+      PutSigned(out, scalar - (before ? std::clamp(before->scalars[k], -kMostScalar, kMostScalar) : 0));
+    }
     for (int pat = 0; pat < kCount; ++pat) {
+      const auto size = static_cast<std::size_t>(PatternCanonicalCount(pat));
       const std::vector<std::int16_t>& values = stage.values[static_cast<std::size_t>(pat)];
-      // A value of 0 is followed by how many zeros there are in its run.
-      for (std::size_t i = 0; i < values.size();) {
-        if (values[i] != 0) {
-          Put16(out, values[i++]);
+      const auto value = [size](const std::vector<std::int16_t>& v, std::size_t i) {
+        return v.size() == size ? v[i] : 0;
+      };
+      const auto difference = [&](std::size_t i) {
+        return value(values, i) - (before ? value(before->values[static_cast<std::size_t>(pat)], i) : 0);
+      };
+      for (std::size_t i = 0; i < size;) {
+        if (difference(i) != 0) {
+          PutSigned(out, difference(i++));
           continue;
         }
-        std::size_t run = 0;
-        while (i < values.size() && values[i] == 0 && run < 0xFFFF) ++i, ++run;
-        Put16(out, 0);
-        Put16(out, static_cast<int>(run));
+        std::uint32_t run = 0;
+        while (i < size && difference(i) == 0) ++i, ++run;
+        PutSigned(out, 0);
+        PutNumber(out, run);
       }
     }
+    before = &stage;
   }
   return out;
 }
@@ -316,28 +365,46 @@ std::string EncodePatterns(const PatternFit& fit) {
 bool DecodePatterns(std::string_view in, PatternFit& fit) {
   if (in.size() < sizeof kMagic || std::memcmp(in.data(), kMagic, sizeof kMagic) != 0) return false;
   in.remove_prefix(sizeof kMagic);
+  std::uint32_t stages = 0, scalars = 0, patterns = 0;
+  if (!GetNumber(in, kPatternStages, stages) || stages != kPatternStages ||
+      !GetNumber(in, pattern::kScalars, scalars) || scalars != pattern::kScalars || !GetNumber(in, kCount, patterns) ||
+      patterns != kCount)
+    return false;
+  for (int pat = 0; pat < kCount; ++pat) {
+    std::uint32_t classes = 0;
+    const auto size = static_cast<std::uint32_t>(PatternCanonicalCount(pat));
+    if (!GetNumber(in, size, classes) || classes != size) return false;
+  }
+  const PatternStageValues* before = nullptr;
   for (PatternStageValues& stage : fit) {
-    for (int& s : stage.scalars)
-      if (!Get16(in, s)) return false;
+    for (std::size_t k = 0; k < stage.scalars.size(); ++k) {
+      const int base = before ? before->scalars[k] : 0;
+      int difference = 0;
+      if (!GetSigned(in, -kMostScalar - base, kMostScalar - base, difference)) return false;
+      stage.scalars[k] = base + difference;
+    }
     for (int pat = 0; pat < kCount; ++pat) {
       std::vector<std::int16_t>& values = stage.values[static_cast<std::size_t>(pat)];
       const auto size = static_cast<std::size_t>(PatternCanonicalCount(pat));
       values.clear();
       values.reserve(size);
+      const auto base = [&](std::size_t i) -> int {
+        return before ? before->values[static_cast<std::size_t>(pat)][i] : 0;
+      };
       while (values.size() < size) {
-        int v = 0;
-        if (!Get16(in, v)) return false;
-        if (v != 0) {
-          values.push_back(static_cast<std::int16_t>(v));
+        const int from = base(values.size());
+        int difference = 0;
+        if (!GetSigned(in, -32767 - from, 32767 - from, difference)) return false;
+        if (difference != 0) {
+          values.push_back(static_cast<std::int16_t>(from + difference));
           continue;
         }
-        int run = 0;
-        if (!Get16(in, run)) return false;
-        const auto count = static_cast<std::size_t>(static_cast<std::uint16_t>(run));
-        if (count == 0 || values.size() + count > size) return false;
-        values.insert(values.end(), count, 0);
+        std::uint32_t run = 0;
+        if (!GetNumber(in, static_cast<std::uint32_t>(size - values.size()), run) || run == 0) return false;
+        for (std::uint32_t k = 0; k < run; ++k) values.push_back(static_cast<std::int16_t>(base(values.size())));
       }
     }
+    before = &stage;
   }
   return in.empty();
 }
@@ -367,8 +434,7 @@ int PatternWeights::Evaluate(const Position& p, Bits moves) const {
   }
   const std::int16_t* v = values_.data() + static_cast<std::size_t>(stage) * kOffsets.total;
   const auto& s = scalars_[static_cast<std::size_t>(stage)];
-  int value = s[pattern::kConstant] + ((empty & 1) ? s[pattern::kOdd] : 0) +
-              s[pattern::kOwnMoves] * Count(moves) +
+  int value = s[pattern::kConstant] + ((empty & 1) ? s[pattern::kOdd] : 0) + s[pattern::kOwnMoves] * Count(moves) +
               s[pattern::kOtherMoves] * Count(Moves(p.opponent, p.player));
   value += Sum<pattern::kEdgeX>(v, b) + Sum<pattern::kCorner3x3>(v, b) + Sum<pattern::kCorner2x5>(v, b) +
            Sum<pattern::kLine2>(v, b) + Sum<pattern::kLine3>(v, b) + Sum<pattern::kLine4>(v, b) +

@@ -1,0 +1,160 @@
+// The pattern evaluation of the top level: the stage each number of empty squares is judged in,
+// the shipped form read byte by byte, and the shipped values as the fitting tool fitted them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "engine/evaluation.h"
+
+namespace {
+
+using engine::Bit;
+using engine::Bits;
+using engine::Position;
+
+Bits Squares(std::initializer_list<const char*> names) {
+  Bits b = 0;
+  for (const char* n : names) b |= Bit((n[1] - '1') * 8 + (n[0] - 'a'));
+  return b;
+}
+
+// ---- The shipped form, written here byte by byte ----
+
+void PutNumber(std::string& out, std::uint32_t v) {
+  for (; v >= 0x80; v >>= 7) out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+  out.push_back(static_cast<char>(v));
+}
+// 0, -1, 1, -2, .. as 0, 1, 2, 3, ..
+void PutSigned(std::string& out, int v) {
+  PutNumber(out, v >= 0 ? 2u * static_cast<std::uint32_t>(v) : 2u * static_cast<std::uint32_t>(-v) - 1);
+}
+
+std::string Header() {
+  std::string out = "ZRKPAT2\n";
+  PutNumber(out, engine::kPatternStages);
+  PutNumber(out, engine::pattern::kScalars);
+  PutNumber(out, engine::pattern::kCount);
+  for (int pat = 0; pat < engine::pattern::kCount; ++pat)
+    PutNumber(out, static_cast<std::uint32_t>(engine::PatternCanonicalCount(pat)));
+  return out;
+}
+
+// A file whose first stage has the scalars 5, -3, 2, -2 and the value 7 for the first class of
+// the first pattern, every other class 0; the second stage adds 1 to the constant and -7 to that
+// class, and the stages after it are the same as the second. `secondPattern` is how the first
+// stage writes the second pattern, all zeros.
+std::string HandBuilt(const std::string& secondPattern) {
+  std::string out = Header();
+  for (int stage = 0; stage < engine::kPatternStages; ++stage) {
+    const int scalars[4] = {stage == 0   ? 5
+                            : stage == 1 ? 1
+                                         : 0,
+                            stage == 0 ? -3 : 0, stage == 0 ? 2 : 0, stage == 0 ? -2 : 0};
+    for (const int s : scalars) PutSigned(out, s);
+    for (int pat = 0; pat < engine::pattern::kCount; ++pat) {
+      const auto classes = static_cast<std::uint32_t>(engine::PatternCanonicalCount(pat));
+      if (pat == 0 && stage < 2) {
+        PutSigned(out, stage == 0 ? 7 : -7);
+        PutSigned(out, 0);
+        PutNumber(out, classes - 1);
+      } else if (pat == 1 && stage == 0) {
+        out += secondPattern;
+      } else {
+        PutSigned(out, 0);
+        PutNumber(out, classes);
+      }
+    }
+  }
+  return out;
+}
+
+std::string ZeroRun(std::uint32_t length) {
+  std::string out;
+  PutSigned(out, 0);
+  PutNumber(out, length);
+  return out;
+}
+
+TEST(ShippedForm, ReadsAFileWrittenByHand) {
+  const auto classes = static_cast<std::uint32_t>(engine::PatternCanonicalCount(1));
+  engine::PatternFit fit;
+  ASSERT_TRUE(engine::DecodePatterns(HandBuilt(ZeroRun(classes)), fit));
+  for (int stage = 0; stage < engine::kPatternStages; ++stage) {
+    SCOPED_TRACE(stage);
+    const auto& s = fit[static_cast<std::size_t>(stage)];
+    EXPECT_EQ(s.scalars[engine::pattern::kConstant], stage == 0 ? 5 : 6);
+    EXPECT_EQ(s.scalars[engine::pattern::kOdd], -3);
+    EXPECT_EQ(s.scalars[engine::pattern::kOwnMoves], 2);
+    EXPECT_EQ(s.scalars[engine::pattern::kOtherMoves], -2);
+    for (int pat = 0; pat < engine::pattern::kCount; ++pat) {
+      const auto& values = s.values[static_cast<std::size_t>(pat)];
+      ASSERT_EQ(values.size(), static_cast<std::size_t>(engine::PatternCanonicalCount(pat)));
+      int nonZero = 0;
+      for (const std::int16_t v : values) nonZero += v != 0;
+      EXPECT_EQ(nonZero, pat == 0 && stage == 0 ? 1 : 0) << "pattern " << pat;
+    }
+    EXPECT_EQ(s.values[0][0], stage == 0 ? 7 : 0);
+  }
+  // The same values written again are the same bytes.
+  EXPECT_EQ(engine::EncodePatterns(fit), HandBuilt(ZeroRun(classes)));
+}
+
+TEST(ShippedForm, RefusesWhatItDoesNotHold) {
+  const auto classes = static_cast<std::uint32_t>(engine::PatternCanonicalCount(1));
+  engine::PatternFit fit;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } refused[] = {
+      {"a run of no zeros", HandBuilt(ZeroRun(0) + ZeroRun(classes))},
+      {"a run past the pattern's end", HandBuilt(ZeroRun(classes + 1))},
+      {"a run short of it", HandBuilt(ZeroRun(classes - 1))},
+      {"the last byte missing", HandBuilt(ZeroRun(classes)).substr(0, HandBuilt(ZeroRun(classes)).size() - 1)},
+      {"a byte too many", HandBuilt(ZeroRun(classes)) + '\0'},
+      {"another form's header", "ZRKPAT1\n" + HandBuilt(ZeroRun(classes)).substr(8)},
+      {"nothing", ""},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(engine::DecodePatterns(c.bytes, fit)) << c.what;
+
+  // A value beyond 16 bits.
+  std::string big = Header();
+  PutSigned(big, 0), PutSigned(big, 0), PutSigned(big, 0), PutSigned(big, 0);
+  PutSigned(big, 40000);
+  EXPECT_FALSE(engine::DecodePatterns(big, fit));
+}
+
+// ---- What a value means ----
+
+// Values that are all 0 but for a lone disc in a corner of the 3x3 corner region: +100 where it is
+// the side to move's, -100 where it is the other side's.
+engine::PatternFit LoneCornerValues() {
+  engine::PatternFit fit;
+  for (auto& stage : fit) {
+    for (int pat = 0; pat < engine::pattern::kCount; ++pat)
+      stage.values[static_cast<std::size_t>(pat)].assign(static_cast<std::size_t>(engine::PatternCanonicalCount(pat)),
+                                                         0);
+    auto& corner = stage.values[engine::pattern::kCorner3x3];
+    // The corner is the filling's lowest digit: 1 for the side to move's disc, 2 for the other's.
+    corner[static_cast<std::size_t>(engine::PatternCanonical(engine::pattern::kCorner3x3, 1))] = 100;
+    corner[static_cast<std::size_t>(engine::PatternCanonical(engine::pattern::kCorner3x3, 2))] = -100;
+  }
+  return fit;
+}
+
+TEST(PatternValues, AreTheSideToMoves) {
+  const engine::PatternWeights values(LoneCornerValues());
+  for (const char* corner : {"a1", "h1", "a8", "h8"}) {
+    SCOPED_TRACE(corner);
+    const Position p{Squares({corner, "d4", "e5", "e4"}), Squares({"d5", "c4"})};
+    EXPECT_EQ(values.Evaluate(p), 100);
+    EXPECT_EQ(values.Evaluate(p.Passed()), -100);
+  }
+  // Two corners of the side to move and one of the other side's add up.
+  const Position three{Squares({"a1", "h1", "d4", "e5", "e4"}), Squares({"a8", "d5", "c4"})};
+  EXPECT_EQ(values.Evaluate(three), 100);
+  EXPECT_EQ(values.Evaluate(three.Passed()), -100);
+}
+
+}  // namespace

@@ -7,8 +7,10 @@
 //   features    judges the middle game by the ten features instead of the patterns' values
 //   patterns    judges it by the patterns' values
 //   threads=T   searches on T threads (the top level takes every core)
-// so "6,features" is the top level as it was before it had patterns, and "6,threads=1" the top
-// level on one thread.
+//   patterns=F  judges it by the patterns' values in the file F (the shipped form, or the form
+//               they were shipped in before) instead of those the game is built with
+// so "6,features" is the top level as it was before it had patterns, "6,threads=1" the top
+// level on one thread, and "6,patterns=old.bin" the top level judging by other values.
 //
 // The games start from N fixed openings (default 100), each reached by P random moves (default
 // 8) from the start with a fixed seed, so that every run plays the same openings. Each opening is
@@ -22,6 +24,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -34,6 +37,7 @@
 #include "computer/computer.h"
 #include "computer/levels.h"
 #include "engine/engine.h"
+#include "tools/pattern_file.h"
 
 namespace {
 
@@ -72,6 +76,7 @@ struct Player {
   std::string name;
   int level = 0;
   engine::Level settings{};
+  std::shared_ptr<const engine::PatternWeights> values;  // from a file, for patterns=F
 };
 
 std::optional<Player> ReadPlayer(const std::string& text) {
@@ -90,6 +95,14 @@ std::optional<Player> ReadPlayer(const std::string& text) {
       player.settings.patterns = false;
     } else if (option == "patterns") {
       player.settings.patterns = true;
+    } else if (option.rfind("patterns=", 0) == 0) {
+      engine::PatternFit fit;
+      if (!ReadPatternFile(option.substr(9), fit)) {
+        std::fprintf(stderr, "zaruki-match: %s holds no patterns' values\n", option.substr(9).c_str());
+        return std::nullopt;
+      }
+      player.values = std::make_shared<const engine::PatternWeights>(fit);
+      player.settings.patterns = true;
     } else if (option.rfind("threads=", 0) == 0) {
       if (!ReadNumber(option.substr(8).c_str(), player.settings.threads) || player.settings.threads < 1)
         return std::nullopt;
@@ -101,9 +114,34 @@ std::optional<Player> ReadPlayer(const std::string& text) {
   return player;
 }
 
+// The top level's way of choosing (engine::ChooseMove), judging by values of the player's own.
+engine::Choice ChooseWithValues(const Position& p, const Player& player, Clock::time_point deadline) {
+  const engine::Level& settings = player.settings;
+  engine::Search search(settings.tableBits, nullptr, player.values.get());
+  search.SetThreads(settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency()));
+  const int empty = p.EmptyCount();
+  const bool solve = empty <= settings.exactEmpties &&
+                     (empty < settings.unsureEmpties || deadline - Clock::now() >= std::chrono::seconds(1));
+  engine::SearchResult r;
+  if (solve) {
+    const Clock::time_point now = Clock::now();
+    const engine::SearchResult preview =
+        search.Think(p, empty >= settings.unsureEmpties ? settings.depth : std::min(empty, 6),
+                     std::min(now + (deadline - now) / 10, deadline), nullptr);
+    const engine::SearchResult solved = search.Solve(p, deadline, nullptr);
+    r = solved.stopped ? preview : solved;
+  } else {
+    r = search.Think(p, settings.depth, deadline, nullptr);
+  }
+  engine::Choice choice;
+  choice.square = r.square;
+  return choice;
+}
+
 engine::Choice Move(const Position& p, const Player& player, Clock::duration time) {
   const Clock::time_point deadline = Clock::now() + time;
   if (player.level < engine::kFirstSearchLevel) return LevelMove(p, player.level, deadline, nullptr);
+  if (player.values) return ChooseWithValues(p, player, deadline);
   return engine::ChooseMove(p, player.settings, deadline, nullptr);
 }
 
@@ -136,7 +174,7 @@ int Play(Position start, const Player& first, const Player& second, Clock::durat
 int Usage() {
   std::fprintf(stderr,
                "usage: zaruki-match PLAYER_A PLAYER_B [--openings N] [--jobs J] [--plies P] [--time SECONDS]\n"
-               "  a player is a level 1-6, for 2-6 with ,features ,patterns or ,threads=T after it\n");
+               "  a player is a level 1-6, for 2-6 with ,features ,patterns ,patterns=FILE or ,threads=T after it\n");
   return 2;
 }
 

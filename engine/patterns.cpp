@@ -246,6 +246,18 @@ struct Boards {
   Bits other[8];
 };
 
+// Transform(k, b) for every k, each made from another with one step.
+[[gnu::always_inline]] inline void AllTurns(Bits b, Bits* turned) {
+  turned[0] = b;
+  turned[1] = FlipColumns(b);
+  turned[2] = FlipRows(b);
+  turned[3] = FlipRows(turned[1]);
+  turned[4] = FlipDiagonal(b);
+  turned[5] = FlipColumns(turned[4]);
+  turned[6] = FlipRows(turned[4]);
+  turned[7] = FlipRows(turned[5]);
+}
+
 template <int Pattern>
 inline int Sum(const std::int16_t* values, const Boards& b) {
   const std::int16_t* v = values + kOffsets.of[Pattern];
@@ -256,6 +268,31 @@ inline int Sum(const std::int16_t* values, const Boards& b) {
   }
   return sum;
 }
+
+using pattern::kTables;
+using pattern::kTableSizes;
+
+// The entries of the tables a position reads, its moves and the other side's counted already.
+[[gnu::always_inline]] inline void TableEntries(const Position& p, int moves, int otherMoves, std::int32_t* entries) {
+  const Bits empty = p.Empty();
+  entries[pattern::kMoveCount] = std::min(moves, kTableSizes[pattern::kMoveCount] - 1);
+  entries[pattern::kOtherMoveCount] = std::min(otherMoves, kTableSizes[pattern::kOtherMoveCount] - 1);
+  entries[pattern::kFrontier] = Count(Neighbours(p.opponent) & empty);
+  entries[pattern::kOtherFrontier] = Count(Neighbours(p.player) & empty);
+  constexpr Bits kQuarter = 0x0F0F0F0Full;  // a1-d4
+  entries[pattern::kOddQuarters] = (Count(empty & kQuarter) & 1) + (Count(empty & (kQuarter << 4)) & 1) +
+                                   (Count(empty & (kQuarter << 32)) & 1) + (Count(empty & (kQuarter << 36)) & 1);
+}
+
+constexpr Offsets MakeTableOffsets() {
+  Offsets o{};
+  for (int t = 0; t < kTables; ++t) {
+    o.of[t] = o.total;
+    o.total += kTableSizes[t];
+  }
+  return o;
+}
+constexpr Offsets kTableOffsets = MakeTableOffsets();
 
 constexpr char kMagic[8] = {'Z', 'R', 'K', 'P', 'A', 'T', '2', '\n'};
 
@@ -317,46 +354,84 @@ void ReadPatternScalars(const Position& p, std::int32_t* scalars) {
   scalars[pattern::kOtherMoves] = Count(Moves(p.opponent, p.player));
 }
 
+void ReadPatternTables(const Position& p, std::int32_t* entries) {
+  TableEntries(p, Count(Moves(p.player, p.opponent)), Count(Moves(p.opponent, p.player)), entries);
+}
+
 Bits TurnBoard(int how, Bits b) { return Transform(how, b); }
 
-// After the header (the numbers of stages, scalars and patterns, and each pattern's classes of
-// fillings, so that values of another layout are refused), each stage is written as its
-// differences from the stage before (the first from zeros): a scalar's difference, then for each
-// pattern its classes' differences in their order, a difference of 0 followed by how many
-// differences of 0 there are in its run. Neighbouring stages differ little and fillings never seen
-// stay 0 throughout, so most of a stage is runs and numbers of one byte.
+namespace {
+
+// The values of a pattern or a table, `size` of them, as their differences from `before` (the
+// stage before's, or none for the first stage): a difference of 0 is followed by how many
+// differences of 0 there are in its run. A vector of another size is taken as all zeros.
+void PutValues(std::string& out, std::size_t size, const std::vector<std::int16_t>& values,
+               const std::vector<std::int16_t>* before) {
+  const auto value = [size](const std::vector<std::int16_t>& v, std::size_t i) { return v.size() == size ? v[i] : 0; };
+  const auto difference = [&](std::size_t i) { return value(values, i) - (before ? value(*before, i) : 0); };
+  for (std::size_t i = 0; i < size;) {
+    if (difference(i) != 0) {
+      PutSigned(out, difference(i++));
+      continue;
+    }
+    std::uint32_t run = 0;
+    while (i < size && difference(i) == 0) ++i, ++run;
+    PutSigned(out, 0);
+    PutNumber(out, run);
+  }
+}
+
+bool GetValues(std::string_view& in, std::size_t size, std::vector<std::int16_t>& values,
+               const std::vector<std::int16_t>* before) {
+  values.clear();
+  values.reserve(size);
+  const auto base = [&](std::size_t i) -> int { return before ? (*before)[i] : 0; };
+  while (values.size() < size) {
+    const int from = base(values.size());
+    int difference = 0;
+    if (!GetSigned(in, -32767 - from, 32767 - from, difference)) return false;
+    if (difference != 0) {
+      values.push_back(static_cast<std::int16_t>(from + difference));
+      continue;
+    }
+    std::uint32_t run = 0;
+    if (!GetNumber(in, static_cast<std::uint32_t>(size - values.size()), run) || run == 0) return false;
+    for (std::uint32_t k = 0; k < run; ++k) values.push_back(static_cast<std::int16_t>(base(values.size())));
+  }
+  return true;
+}
+
+// The numbers the header names: stages, scalars, patterns and each one's classes of fillings,
+// tables and each one's entries.
+std::vector<std::uint32_t> Layout() {
+  std::vector<std::uint32_t> layout{kPatternStages, pattern::kScalars, kCount};
+  for (int pat = 0; pat < kCount; ++pat) layout.push_back(static_cast<std::uint32_t>(PatternCanonicalCount(pat)));
+  layout.push_back(kTables);
+  for (int t = 0; t < kTables; ++t) layout.push_back(static_cast<std::uint32_t>(kTableSizes[t]));
+  return layout;
+}
+
+}  // namespace
+
+// After the header naming the layout, so that values of another are refused, each stage is
+// written as its differences from the stage before (the first from zeros): each scalar's, then
+// each pattern's classes' in their order, then each table's. Neighbouring stages differ little
+// and fillings never seen stay 0 throughout, so most of a stage is runs and numbers of one byte.
 std::string EncodePatterns(const PatternFit& fit) {
   std::string out(kMagic, sizeof kMagic);
-  PutNumber(out, kPatternStages);
-  PutNumber(out, pattern::kScalars);
-  PutNumber(out, kCount);
-  for (int pat = 0; pat < kCount; ++pat) PutNumber(out, static_cast<std::uint32_t>(PatternCanonicalCount(pat)));
+  for (const std::uint32_t n : Layout()) PutNumber(out, n);
   const PatternStageValues* before = nullptr;
   for (const PatternStageValues& stage : fit) {
     for (std::size_t k = 0; k < stage.scalars.size(); ++k) {
       const int scalar = std::clamp(stage.scalars[k], -kMostScalar, kMostScalar);
       PutSigned(out, scalar - (before ? std::clamp(before->scalars[k], -kMostScalar, kMostScalar) : 0));
     }
-    for (int pat = 0; pat < kCount; ++pat) {
-      const auto size = static_cast<std::size_t>(PatternCanonicalCount(pat));
-      const std::vector<std::int16_t>& values = stage.values[static_cast<std::size_t>(pat)];
-      const auto value = [size](const std::vector<std::int16_t>& v, std::size_t i) {
-        return v.size() == size ? v[i] : 0;
-      };
-      const auto difference = [&](std::size_t i) {
-        return value(values, i) - (before ? value(before->values[static_cast<std::size_t>(pat)], i) : 0);
-      };
-      for (std::size_t i = 0; i < size;) {
-        if (difference(i) != 0) {
-          PutSigned(out, difference(i++));
-          continue;
-        }
-        std::uint32_t run = 0;
-        while (i < size && difference(i) == 0) ++i, ++run;
-        PutSigned(out, 0);
-        PutNumber(out, run);
-      }
-    }
+    for (int pat = 0; pat < kCount; ++pat)
+      PutValues(out, static_cast<std::size_t>(PatternCanonicalCount(pat)), stage.values[static_cast<std::size_t>(pat)],
+                before ? &before->values[static_cast<std::size_t>(pat)] : nullptr);
+    for (int t = 0; t < kTables; ++t)
+      PutValues(out, static_cast<std::size_t>(kTableSizes[t]), stage.tables[static_cast<std::size_t>(t)],
+                before ? &before->tables[static_cast<std::size_t>(t)] : nullptr);
     before = &stage;
   }
   return out;
@@ -365,15 +440,9 @@ std::string EncodePatterns(const PatternFit& fit) {
 bool DecodePatterns(std::string_view in, PatternFit& fit) {
   if (in.size() < sizeof kMagic || std::memcmp(in.data(), kMagic, sizeof kMagic) != 0) return false;
   in.remove_prefix(sizeof kMagic);
-  std::uint32_t stages = 0, scalars = 0, patterns = 0;
-  if (!GetNumber(in, kPatternStages, stages) || stages != kPatternStages ||
-      !GetNumber(in, pattern::kScalars, scalars) || scalars != pattern::kScalars || !GetNumber(in, kCount, patterns) ||
-      patterns != kCount)
-    return false;
-  for (int pat = 0; pat < kCount; ++pat) {
-    std::uint32_t classes = 0;
-    const auto size = static_cast<std::uint32_t>(PatternCanonicalCount(pat));
-    if (!GetNumber(in, size, classes) || classes != size) return false;
+  for (const std::uint32_t n : Layout()) {
+    std::uint32_t read = 0;
+    if (!GetNumber(in, n, read) || read != n) return false;
   }
   const PatternStageValues* before = nullptr;
   for (PatternStageValues& stage : fit) {
@@ -383,34 +452,23 @@ bool DecodePatterns(std::string_view in, PatternFit& fit) {
       if (!GetSigned(in, -kMostScalar - base, kMostScalar - base, difference)) return false;
       stage.scalars[k] = base + difference;
     }
-    for (int pat = 0; pat < kCount; ++pat) {
-      std::vector<std::int16_t>& values = stage.values[static_cast<std::size_t>(pat)];
-      const auto size = static_cast<std::size_t>(PatternCanonicalCount(pat));
-      values.clear();
-      values.reserve(size);
-      const auto base = [&](std::size_t i) -> int {
-        return before ? before->values[static_cast<std::size_t>(pat)][i] : 0;
-      };
-      while (values.size() < size) {
-        const int from = base(values.size());
-        int difference = 0;
-        if (!GetSigned(in, -32767 - from, 32767 - from, difference)) return false;
-        if (difference != 0) {
-          values.push_back(static_cast<std::int16_t>(from + difference));
-          continue;
-        }
-        std::uint32_t run = 0;
-        if (!GetNumber(in, static_cast<std::uint32_t>(size - values.size()), run) || run == 0) return false;
-        for (std::uint32_t k = 0; k < run; ++k) values.push_back(static_cast<std::int16_t>(base(values.size())));
-      }
-    }
+    for (int pat = 0; pat < kCount; ++pat)
+      if (!GetValues(in, static_cast<std::size_t>(PatternCanonicalCount(pat)),
+                     stage.values[static_cast<std::size_t>(pat)],
+                     before ? &before->values[static_cast<std::size_t>(pat)] : nullptr))
+        return false;
+    for (int t = 0; t < kTables; ++t)
+      if (!GetValues(in, static_cast<std::size_t>(kTableSizes[t]), stage.tables[static_cast<std::size_t>(t)],
+                     before ? &before->tables[static_cast<std::size_t>(t)] : nullptr))
+        return false;
     before = &stage;
   }
   return in.empty();
 }
 
 PatternWeights::PatternWeights(const PatternFit& fit)
-    : values_(static_cast<std::size_t>(kPatternStages) * static_cast<std::size_t>(kOffsets.total)) {
+    : values_(static_cast<std::size_t>(kPatternStages) * static_cast<std::size_t>(kOffsets.total)),
+      tables_(static_cast<std::size_t>(kPatternStages) * static_cast<std::size_t>(kTableOffsets.total)) {
   for (int stage = 0; stage < kPatternStages; ++stage) {
     const PatternStageValues& from = fit[static_cast<std::size_t>(stage)];
     scalars_[static_cast<std::size_t>(stage)] = from.scalars;
@@ -421,6 +479,12 @@ PatternWeights::PatternWeights(const PatternFit& fit)
       for (int f = 0; f < PatternFillings(pat); ++f)
         to[kOffsets.of[pat] + f] = canonical[static_cast<std::size_t>(PatternCanonical(pat, f))];
     }
+    std::int16_t* table = tables_.data() + static_cast<std::size_t>(stage) * kTableOffsets.total;
+    for (int t = 0; t < kTables; ++t) {
+      const std::vector<std::int16_t>& entries = from.tables[static_cast<std::size_t>(t)];
+      if (entries.size() == static_cast<std::size_t>(kTableSizes[t]))
+        std::copy(entries.begin(), entries.end(), table + kTableOffsets.of[t]);
+    }
   }
 }
 
@@ -428,14 +492,18 @@ int PatternWeights::Evaluate(const Position& p, Bits moves) const {
   const int empty = p.EmptyCount();
   const int stage = PatternStage(empty);
   Boards b;
-  for (int k = 0; k < 8; ++k) {
-    b.own[k] = Transform(k, p.player);
-    b.other[k] = Transform(k, p.opponent);
-  }
+  AllTurns(p.player, b.own);
+  AllTurns(p.opponent, b.other);
   const std::int16_t* v = values_.data() + static_cast<std::size_t>(stage) * kOffsets.total;
+  const std::int16_t* t = tables_.data() + static_cast<std::size_t>(stage) * kTableOffsets.total;
   const auto& s = scalars_[static_cast<std::size_t>(stage)];
-  int value = s[pattern::kConstant] + ((empty & 1) ? s[pattern::kOdd] : 0) + s[pattern::kOwnMoves] * Count(moves) +
-              s[pattern::kOtherMoves] * Count(Moves(p.opponent, p.player));
+  const int own = Count(moves);
+  const int other = Count(Moves(p.opponent, p.player));
+  std::int32_t entries[kTables];
+  TableEntries(p, own, other, entries);
+  int value = s[pattern::kConstant] + ((empty & 1) ? s[pattern::kOdd] : 0) + s[pattern::kOwnMoves] * own +
+              s[pattern::kOtherMoves] * other;
+  for (int k = 0; k < kTables; ++k) value += t[kTableOffsets.of[k] + entries[k]];
   value += Sum<pattern::kEdgeX>(v, b) + Sum<pattern::kCorner3x3>(v, b) + Sum<pattern::kCorner2x5>(v, b) +
            Sum<pattern::kLine2>(v, b) + Sum<pattern::kLine3>(v, b) + Sum<pattern::kLine4>(v, b) +
            Sum<pattern::kDiagonal8>(v, b) + Sum<pattern::kDiagonal7>(v, b) + Sum<pattern::kDiagonal6>(v, b) +

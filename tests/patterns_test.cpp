@@ -20,6 +20,27 @@ Bits Squares(std::initializer_list<const char*> names) {
   return b;
 }
 
+// ---- The stages ----
+
+// Each stage is four numbers of empty squares, 1-4 to 57-60; a position with none empty (which
+// is never judged) takes the first.
+TEST(PatternStages, EachNumberOfEmptySquaresHasItsStage) {
+  // clang-format off
+  constexpr int kStageOf[61] = {
+      0,                            // 0
+      0, 0, 0, 0,   1, 1, 1, 1,     // 1-8
+      2, 2, 2, 2,   3, 3, 3, 3,     // 9-16
+      4, 4, 4, 4,   5, 5, 5, 5,     // 17-24
+      6, 6, 6, 6,   7, 7, 7, 7,     // 25-32
+      8, 8, 8, 8,   9, 9, 9, 9,     // 33-40
+      10, 10, 10, 10,  11, 11, 11, 11,  // 41-48
+      12, 12, 12, 12,  13, 13, 13, 13,  // 49-56
+      14, 14, 14, 14};              // 57-60
+  // clang-format on
+  for (int empty = 0; empty <= 60; ++empty) EXPECT_EQ(engine::PatternStage(empty), kStageOf[empty]) << empty << " empty";
+  EXPECT_EQ(engine::kPatternStages, 15);
+}
+
 // ---- The shipped form, written here byte by byte ----
 
 void PutNumber(std::string& out, std::uint32_t v) {
@@ -38,13 +59,15 @@ std::string Header() {
   PutNumber(out, engine::pattern::kCount);
   for (int pat = 0; pat < engine::pattern::kCount; ++pat)
     PutNumber(out, static_cast<std::uint32_t>(engine::PatternCanonicalCount(pat)));
+  PutNumber(out, engine::pattern::kTables);
+  for (const int size : engine::pattern::kTableSizes) PutNumber(out, static_cast<std::uint32_t>(size));
   return out;
 }
 
-// A file whose first stage has the scalars 5, -3, 2, -2 and the value 7 for the first class of
-// the first pattern, every other class 0; the second stage adds 1 to the constant and -7 to that
-// class, and the stages after it are the same as the second. `secondPattern` is how the first
-// stage writes the second pattern, all zeros.
+// A file whose first stage has the scalars 5, -3, 2, -2, the value 7 for the first class of the
+// first pattern, every other class 0, and -4 for the last entry of the last table; the second
+// stage adds 1 to the constant and -7 to that class, and the stages after it are the same as the
+// second. `secondPattern` is how the first stage writes the second pattern, all zeros.
 std::string HandBuilt(const std::string& secondPattern) {
   std::string out = Header();
   for (int stage = 0; stage < engine::kPatternStages; ++stage) {
@@ -64,6 +87,16 @@ std::string HandBuilt(const std::string& secondPattern) {
       } else {
         PutSigned(out, 0);
         PutNumber(out, classes);
+      }
+    }
+    for (int t = 0; t < engine::pattern::kTables; ++t) {
+      const auto size = static_cast<std::uint32_t>(engine::pattern::kTableSizes[t]);
+      PutSigned(out, 0);
+      if (t == engine::pattern::kTables - 1 && stage == 0) {
+        PutNumber(out, size - 1);
+        PutSigned(out, -4);
+      } else {
+        PutNumber(out, size);
       }
     }
   }
@@ -96,6 +129,12 @@ TEST(ShippedForm, ReadsAFileWrittenByHand) {
       EXPECT_EQ(nonZero, pat == 0 && stage == 0 ? 1 : 0) << "pattern " << pat;
     }
     EXPECT_EQ(s.values[0][0], stage == 0 ? 7 : 0);
+    for (int t = 0; t < engine::pattern::kTables; ++t) {
+      const auto& entries = s.tables[static_cast<std::size_t>(t)];
+      ASSERT_EQ(entries.size(), static_cast<std::size_t>(engine::pattern::kTableSizes[t]));
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i], t == engine::pattern::kTables - 1 && i + 1 == entries.size() ? -4 : 0) << "table " << t;
+    }
   }
   // The same values written again are the same bytes.
   EXPECT_EQ(engine::EncodePatterns(fit), HandBuilt(ZeroRun(classes)));

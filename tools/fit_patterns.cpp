@@ -54,7 +54,7 @@ namespace pattern = engine::pattern;
 // to how a stage is fitted, changes its number, so that no file made the old way is taken for a
 // new one. Labels name the games and the values they were searched over.
 constexpr int kGamesVersion = 1;
-constexpr int kFitVersion = 1;
+constexpr int kFitVersion = 2;
 constexpr int kPlayDepth = 4;
 constexpr int kRandomMoveOneIn = 10;
 constexpr double kRidge = 16.0;
@@ -248,7 +248,7 @@ std::vector<std::int32_t> Labels(const Options& o, int empty, const std::vector<
       thread_local engine::Search solver(18, nullptr, &engine::GamePatterns());
       labels[static_cast<std::size_t>(i)] = 100 * solver.Solve(p, Clock::time_point::max(), nullptr).score;
     } else {
-      engine::Search search(14, nullptr, sofar);
+      engine::Search search(12, nullptr, sofar);
       labels[static_cast<std::size_t>(i)] = search.Value(p, o.labelDepth);
     }
   });
@@ -260,15 +260,20 @@ std::vector<std::int32_t> Labels(const Options& o, int empty, const std::vector<
 
 // ---- 3. The fit ----
 
+// A position as the fit sees it: the unknowns it reads once each (a class of filling for each
+// reading of a pattern, an entry of each table), the figures of the scalars, and its label.
+constexpr int kRead = engine::kPatternReadings + pattern::kTables;
 struct Sample {
-  std::int32_t ids[engine::kPatternReadings];
+  std::int32_t ids[kRead];
   std::int32_t scalars[pattern::kScalars];
   double label;  // hundredths of a disc
 };
 
-// The unknowns of a stage: the scalars, then each pattern's classes of fillings.
+// The unknowns of a stage: the scalars, then each pattern's classes of fillings, then each table's
+// entries.
 struct Layout {
   int offset[pattern::kCount];
+  int tableOffset[pattern::kTables];
   int total;
 };
 Layout MakeLayout() {
@@ -277,6 +282,10 @@ Layout MakeLayout() {
   for (int pat = 0; pat < pattern::kCount; ++pat) {
     l.offset[pat] = l.total;
     l.total += engine::PatternCanonicalCount(pat);
+  }
+  for (int t = 0; t < pattern::kTables; ++t) {
+    l.tableOffset[t] = l.total;
+    l.total += pattern::kTableSizes[t];
   }
   return l;
 }
@@ -289,6 +298,9 @@ Sample MakeSample(const Position& p, const Layout& layout, double label) {
     const int pat = engine::PatternOfReading(r);
     s.ids[r] = layout.offset[pat] + engine::PatternCanonical(pat, fillings[r]);
   }
+  std::int32_t entries[pattern::kTables];
+  engine::ReadPatternTables(p, entries);
+  for (int t = 0; t < pattern::kTables; ++t) s.ids[engine::kPatternReadings + t] = layout.tableOffset[t] + entries[t];
   engine::ReadPatternScalars(p, s.scalars);
   s.label = label;
   return s;
@@ -421,6 +433,7 @@ std::string StageBytes(const StageFit& f) {
   const auto put = [&out](const void* data, std::size_t size) { out.append(static_cast<const char*>(data), size); };
   for (const int s : f.values.scalars) put(&s, sizeof s);
   for (const auto& v : f.values.values) put(v.data(), v.size() * sizeof v[0]);
+  for (const auto& v : f.values.tables) put(v.data(), v.size() * sizeof v[0]);
   put(&f.fittedError, sizeof f.fittedError);
   put(&f.heldOutError, sizeof f.heldOutError);
   put(&f.fitted, sizeof f.fitted);
@@ -439,6 +452,11 @@ bool StageFromBytes(std::string_view in, StageFit& f) {
   for (int pat = 0; pat < pattern::kCount; ++pat) {
     auto& v = f.values.values[static_cast<std::size_t>(pat)];
     v.resize(static_cast<std::size_t>(engine::PatternCanonicalCount(pat)));
+    if (!get(v.data(), v.size() * sizeof v[0])) return false;
+  }
+  for (int t = 0; t < pattern::kTables; ++t) {
+    auto& v = f.values.tables[static_cast<std::size_t>(t)];
+    v.resize(static_cast<std::size_t>(pattern::kTableSizes[t]));
     if (!get(v.data(), v.size() * sizeof v[0])) return false;
   }
   return get(&f.fittedError, sizeof f.fittedError) && get(&f.heldOutError, sizeof f.heldOutError) &&
@@ -477,6 +495,11 @@ StageFit FitStage(const Options& o, int stage, const std::vector<const std::vect
     auto& v = f.values.values[static_cast<std::size_t>(pat)];
     v.resize(static_cast<std::size_t>(engine::PatternCanonicalCount(pat)));
     for (std::size_t c = 0; c < v.size(); ++c) v[c] = Rounded(w[static_cast<std::size_t>(layout.offset[pat]) + c]);
+  }
+  for (int t = 0; t < pattern::kTables; ++t) {
+    auto& v = f.values.tables[static_cast<std::size_t>(t)];
+    v.resize(static_cast<std::size_t>(pattern::kTableSizes[t]));
+    for (std::size_t c = 0; c < v.size(); ++c) v[c] = Rounded(w[static_cast<std::size_t>(layout.tableOffset[t]) + c]);
   }
   f.fittedError = RootMeanSquare(train, w);
   f.heldOutError = RootMeanSquare(held, w);

@@ -182,6 +182,36 @@ engine::PatternFit LoneCornerValues() {
   return fit;
 }
 
+// The side to move (X) holds a1 b1 c1 d4 e5, the other side (O) b2 d5 e4 g7 h2; 54 empty squares.
+// X plays a3 b3 c3 e3 f4 c5 d6, O plays d3 c4 f5 e6; 28 empty squares lie next to O's discs, 14
+// next to X's; the quarters a1-d4 (11 empty) and a5-d8 (15) have an odd number of empty squares,
+// e1-h4 and e5-h8 (14 each) an even one.
+const Position kCounted{Squares({"a1", "b1", "c1", "d4", "e5"}), Squares({"b2", "d5", "e4", "g7", "h2"})};
+
+TEST(PatternTables, EachReadsItsCount) {
+  std::int32_t entries[engine::pattern::kTables];
+  engine::ReadPatternTables(kCounted, entries);
+  EXPECT_EQ(entries[engine::pattern::kMoveCount], 7);
+  EXPECT_EQ(entries[engine::pattern::kOtherMoveCount], 4);
+  EXPECT_EQ(entries[engine::pattern::kFrontier], 28);
+  EXPECT_EQ(entries[engine::pattern::kOtherFrontier], 14);
+  EXPECT_EQ(entries[engine::pattern::kOddQuarters], 2);
+
+  // Each entry of each table its own value, 100 a table apart: the value is the entries read.
+  engine::PatternFit fit;
+  for (auto& stage : fit) {
+    for (int t = 0; t < engine::pattern::kTables; ++t) {
+      auto& table = stage.tables[static_cast<std::size_t>(t)];
+      table.resize(static_cast<std::size_t>(engine::pattern::kTableSizes[t]));
+      for (std::size_t e = 0; e < table.size(); ++e) table[e] = static_cast<std::int16_t>(100 * t + static_cast<int>(e));
+    }
+  }
+  const engine::PatternWeights values(fit);
+  EXPECT_EQ(values.Evaluate(kCounted), 7 + 104 + 228 + 314 + 402);
+  // With O to move: 4 moves against 7, 14 empty squares next to X's discs against 28.
+  EXPECT_EQ(values.Evaluate(kCounted.Passed()), 4 + 107 + 214 + 328 + 402);
+}
+
 TEST(PatternValues, AreTheSideToMoves) {
   const engine::PatternWeights values(LoneCornerValues());
   for (const char* corner : {"a1", "h1", "a8", "h8"}) {

@@ -37,7 +37,8 @@ TEST(PatternStages, EachNumberOfEmptySquaresHasItsStage) {
       12, 12, 12, 12,  13, 13, 13, 13,  // 49-56
       14, 14, 14, 14};              // 57-60
   // clang-format on
-  for (int empty = 0; empty <= 60; ++empty) EXPECT_EQ(engine::PatternStage(empty), kStageOf[empty]) << empty << " empty";
+  for (int empty = 0; empty <= 60; ++empty)
+    EXPECT_EQ(engine::PatternStage(empty), kStageOf[empty]) << empty << " empty";
   EXPECT_EQ(engine::kPatternStages, 15);
 }
 
@@ -197,19 +198,21 @@ TEST(PatternTables, EachReadsItsCount) {
   EXPECT_EQ(entries[engine::pattern::kOtherFrontier], 14);
   EXPECT_EQ(entries[engine::pattern::kOddQuarters], 2);
 
-  // Each entry of each table its own value, 100 a table apart: the value is the entries read.
+  // Each entry e of table t worth (t + 1) e + 100 t: the value is the entries read, each from its
+  // own table.
   engine::PatternFit fit;
   for (auto& stage : fit) {
     for (int t = 0; t < engine::pattern::kTables; ++t) {
       auto& table = stage.tables[static_cast<std::size_t>(t)];
       table.resize(static_cast<std::size_t>(engine::pattern::kTableSizes[t]));
-      for (std::size_t e = 0; e < table.size(); ++e) table[e] = static_cast<std::int16_t>(100 * t + static_cast<int>(e));
+      for (std::size_t e = 0; e < table.size(); ++e)
+        table[e] = static_cast<std::int16_t>((t + 1) * static_cast<int>(e) + 100 * t);
     }
   }
   const engine::PatternWeights values(fit);
-  EXPECT_EQ(values.Evaluate(kCounted), 7 + 104 + 228 + 314 + 402);
+  EXPECT_EQ(values.Evaluate(kCounted), 7 + (2 * 4 + 100) + (3 * 28 + 200) + (4 * 14 + 300) + (5 * 2 + 400));
   // With O to move: 4 moves against 7, 14 empty squares next to X's discs against 28.
-  EXPECT_EQ(values.Evaluate(kCounted.Passed()), 4 + 107 + 214 + 328 + 402);
+  EXPECT_EQ(values.Evaluate(kCounted.Passed()), 4 + (2 * 7 + 100) + (3 * 14 + 200) + (4 * 28 + 300) + (5 * 2 + 400));
 }
 
 TEST(PatternValues, AreTheSideToMoves) {

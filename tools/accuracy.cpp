@@ -2,7 +2,7 @@
 // 20 to 24 empty squares from the engine's own games:
 //
 //   build/tools/zaruki-accuracy [--depth D[,D...]] [--eval features|patterns|FILE] [--threads T]
-//                               [--positions N] [--jobs J] [--solved FILE]
+//                               [--search think|value] [--positions N] [--jobs J] [--solved FILE]
 //
 // The positions come from the engine's games, seeded otherwise than the fitting tool's and
 // played otherwise (a few random moves, then a 6-ply search with the ten features on both sides),
@@ -17,8 +17,10 @@
 // difference (the search's bias), and the share of positions where the search's move is one of
 // the exactly best moves. --eval chooses what the search judges by: the ten features of the
 // lower levels and the review, the patterns the game is built with (the default), or pattern
-// values read from a file (the shipped form, or the one before it). J positions are searched at
-// once (default 1), each with a table of its own; T is the threads of each search (default 1).
+// values read from a file (the shipped form, or the one before it). --search chooses the search:
+// "think" (the default) deepens a ply at a time to the depth as the levels do, "value" searches
+// the whole depth at once for a value and no move. J positions are searched at once (default 1),
+// each with a table of its own; T is the threads of each search (default 1).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -123,9 +125,13 @@ class ExactScores {
       if (it == known_.end() || (best && it->second.square == engine::kPass)) unknown.push_back(p);
     }
     if (unknown.empty()) return;
+    std::ofstream out(path_, std::ios::app);
+    if (!out) {
+      std::fprintf(stderr, "zaruki-accuracy: cannot write the solved positions to %s\n", path_.c_str());
+      std::exit(1);
+    }
     std::fprintf(stderr, "solving %zu positions...\n", unknown.size());
     const Clock::time_point begin = Clock::now();
-    std::ofstream out(path_, std::ios::app);
     std::mutex lock;
     Parallel(static_cast<int>(unknown.size()), jobs, [&](int i) {
       const Position& p = unknown[static_cast<std::size_t>(i)];
@@ -158,7 +164,7 @@ Position After(const Position& p, int square) {
 }
 
 // What the search being measured answers for a position: its value in hundredths of a disc and
-// its move. Every search the engine offers for a fixed depth is called from here.
+// its move (none from a search that gives only a value).
 struct Answer {
   int value = 0;
   int square = engine::kPass;
@@ -169,12 +175,28 @@ struct Setup {
   int threads = 1;
   const engine::PatternWeights* patterns = nullptr;  // the ten features when null
 };
-Answer SearchPosition(const Position& p, const Setup& setup) {
-  engine::Search search(20, nullptr, setup.patterns);
-  search.SetThreads(setup.threads);
-  const engine::SearchResult r = search.Think(p, setup.depth, Clock::time_point::max(), nullptr);
-  return {r.exact ? 100 * r.score : r.score, r.square, r.nodes};
-}
+
+// The searches the engine offers for a fixed depth, by the name --search gives them.
+struct Searcher {
+  const char* name;
+  Answer (*answer)(const Position& p, const Setup& setup);
+};
+constexpr Searcher kSearchers[] = {
+    // Deepened a ply at a time to the depth, as the levels search.
+    {"think",
+     [](const Position& p, const Setup& setup) {
+       engine::Search search(20, nullptr, setup.patterns);
+       search.SetThreads(setup.threads);
+       const engine::SearchResult r = search.Think(p, setup.depth, Clock::time_point::max(), nullptr);
+       return Answer{r.exact ? 100 * r.score : r.score, r.square, r.nodes};
+     }},
+    // One search of the whole depth with the whole window: a value, no move.
+    {"value",
+     [](const Position& p, const Setup& setup) {
+       engine::Search search(20, nullptr, setup.patterns);
+       return Answer{search.Value(p, setup.depth), engine::kPass, 0};
+     }},
+};
 
 bool ReadNumber(const std::string& s, int& out) {
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -184,7 +206,7 @@ bool ReadNumber(const std::string& s, int& out) {
 int Usage() {
   std::fprintf(stderr,
                "usage: zaruki-accuracy [--depth D[,D...]] [--eval features|patterns|FILE] [--threads T] "
-               "[--positions N] [--jobs J] [--solved FILE]\n");
+               "[--search think|value] [--positions N] [--jobs J] [--solved FILE]\n");
   return 2;
 }
 
@@ -193,6 +215,7 @@ int Usage() {
 int main(int argc, char** argv) {
   std::vector<int> depths{8};
   std::string eval = "patterns";
+  const Searcher* searcher = &kSearchers[0];
   std::string solvedPath = "build/accuracy-solved.txt";
   int threads = 1, count = 500, jobs = 1;
   for (int i = 1; i < argc; ++i) {
@@ -210,6 +233,11 @@ int main(int argc, char** argv) {
       if (depths.empty()) return Usage();
     } else if (arg == "--eval") {
       eval = value;
+    } else if (arg == "--search") {
+      searcher = nullptr;
+      for (const Searcher& s : kSearchers)
+        if (value == s.name) searcher = &s;
+      if (searcher == nullptr) return Usage();
     } else if (arg == "--solved") {
       solvedPath = value;
     } else if (arg == "--threads") {
@@ -259,7 +287,7 @@ int main(int argc, char** argv) {
     std::vector<Answer> answers(positions.size());
     const Clock::time_point begin = Clock::now();
     Parallel(count, jobs, [&](int i) {
-      answers[static_cast<std::size_t>(i)] = SearchPosition(positions[static_cast<std::size_t>(i)], setup);
+      answers[static_cast<std::size_t>(i)] = searcher->answer(positions[static_cast<std::size_t>(i)], setup);
     });
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     // Whether a move other than the solve's own best one is as good needs the position it leaves.
@@ -267,13 +295,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
       const Position& p = positions[static_cast<std::size_t>(i)];
       const int square = answers[static_cast<std::size_t>(i)].square;
-      if (square != exact.Of(p).square) after.push_back(After(p, square));
+      if (square != engine::kPass && square != exact.Of(p).square) after.push_back(After(p, square));
     }
     exact.SolveAll(after, jobs, false);
     double absolute = 0, signedSum = 0;
     double byEmpty[kEmptySpread] = {};
     int ofEmpty[kEmptySpread] = {};
-    int best = 0;
+    int best = 0, moved = 0;
     std::uint64_t nodes = 0;
     for (int i = 0; i < count; ++i) {
       const Position& p = positions[static_cast<std::size_t>(i)];
@@ -284,14 +312,16 @@ int main(int argc, char** argv) {
       signedSum += difference;
       byEmpty[p.EmptyCount() - kFewestEmpty] += std::abs(difference);
       ++ofEmpty[p.EmptyCount() - kFewestEmpty];
-      best += a.square == s.square || -exact.Of(After(p, a.square)).score == s.score;
+      best += a.square != engine::kPass && (a.square == s.square || -exact.Of(After(p, a.square)).score == s.score);
+      moved += a.square != engine::kPass;
       nodes += a.nodes;
     }
     std::printf("depth %d, %s: mean absolute error %.2f discs (", depth, eval.c_str(), absolute / count);
     for (int e = 0; e < kEmptySpread; ++e)
       std::printf("%s%d empty %.2f", e ? ", " : "", kFewestEmpty + e, ofEmpty[e] ? byEmpty[e] / ofEmpty[e] : 0.0);
-    std::printf("), mean error %+.2f; best move in %.1f %% of %d positions; %.1f s, %.0f nodes a position\n",
-                signedSum / count, 100.0 * best / count, count, seconds, static_cast<double>(nodes) / count);
+    std::printf("), mean error %+.2f; ", signedSum / count);
+    if (moved > 0) std::printf("best move in %.1f %% of %d positions; ", 100.0 * best / moved, moved);
+    std::printf("%d positions, %.1f s, %.0f nodes a position\n", count, seconds, static_cast<double>(nodes) / count);
     std::fflush(stdout);
   }
   return 0;

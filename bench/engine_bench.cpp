@@ -78,6 +78,25 @@ void BM_MidgameSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_MidgameSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One evaluation of a middle-game position, by the patterns' values (argument 1) or the ten
+// features (0): 512 positions of 36 empty squares from the engine's games, judged over and over,
+// so that the values of their stage stay in the caches as they do in a search.
+void BM_Evaluate(benchmark::State& state) {
+  std::vector<Position> positions;
+  for (std::uint32_t seed = 0; positions.size() < 512; ++seed) {
+    const std::vector<Position> some = GamePositions(36, 64, 500 + seed);
+    positions.insert(positions.end(), some.begin(), some.end());
+  }
+  const engine::PatternWeights& patterns = engine::GamePatterns();
+  const engine::WeightTable& weights = engine::GameWeights();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Position& p = positions[i++ % positions.size()];
+    benchmark::DoNotOptimize(state.range(0) != 0 ? patterns.Evaluate(p) : engine::Evaluate(p, weights));
+  }
+}
+BENCHMARK(BM_Evaluate)->Arg(1)->Arg(0);
+
 // The processor time this thread has used, in seconds: unlike the clock, it does not run on while
 // another program has the core.
 double ThreadSeconds() {

@@ -26,7 +26,8 @@ Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point de
                   const std::atomic<bool>* stop) {
   Choice choice;
   if (Moves(p) == 0) return choice;
-  Search search(settings.tableBits, nullptr, settings.patterns ? &GamePatterns() : nullptr);
+  const PatternWeights* values = settings.values != nullptr ? settings.values : &GamePatterns();
+  Search search(settings.tableBits, nullptr, settings.patterns ? values : nullptr);
   // The top level searches and solves on every core the game may run on.
   search.SetThreads(settings.threads > 0 ? settings.threads : CoresAvailable());
   const int empty = p.EmptyCount();

@@ -28,6 +28,9 @@ struct Level {
   // or more to go, after the middle game's own search for a fifth of the time, whose move is
   // played when the solve is cut off.
   int unsureEmpties = 64;
+  // Pattern values other than the game's own, for the tools that measure one set against another;
+  // null for the game's.
+  const PatternWeights* values = nullptr;
 };
 
 // The settings of the levels kFirstSearchLevel to kTopLevel.

@@ -30,6 +30,7 @@ Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point de
   Search search(settings.tableBits, nullptr, settings.patterns ? &GamePatterns() : nullptr);
   // The top level searches and solves on every core of the machine.
   search.SetThreads(settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency()));
+  search.SetSelectivity(settings.selectivity);
   const int empty = p.EmptyCount();
   // Solving where the solve may not finish in time is worth a try only with the best part of the
   // pause to do it in; with less the middle game's search is the better use of it.

@@ -28,6 +28,8 @@ struct Level {
   // or more to go, after the middle game's own search for a fifth of the time, whose move is
   // played when the solve is cut off.
   int unsureEmpties = 64;
+  // How selectively the middle game is searched: Search::SetSelectivity's confidence, 0 for not.
+  double selectivity = 0;
 };
 
 // The settings of the levels kFirstSearchLevel to kTopLevel.

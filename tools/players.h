@@ -3,6 +3,8 @@
 //   features    judges the middle game by the ten features instead of the patterns' values
 //   patterns    judges it by the patterns' values
 //   threads=T   searches on T threads (the top level takes every core it may run on)
+//   selectivity=C  cuts the middle game's search where a shallow search foretells the deep one
+//               with C spreads to spare (0: no cut)
 // so "6,features" is the top level as it was before it had patterns, and "6,threads=1" the top
 // level on one thread.
 #pragma once
@@ -42,6 +44,11 @@ inline std::optional<Player> ReadPlayer(const std::string& text) {
       player.settings.patterns = false;
     } else if (option == "patterns") {
       player.settings.patterns = true;
+    } else if (option.rfind("selectivity=", 0) == 0) {
+      const std::string value = option.substr(12);
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), player.settings.selectivity);
+      if (error != std::errc() || end != value.data() + value.size() || player.settings.selectivity < 0)
+        return std::nullopt;
     } else if (option.rfind("threads=", 0) == 0) {
       if (!ReadNumber(option.substr(8), player.settings.threads) || player.settings.threads < 1) return std::nullopt;
     } else {

@@ -1,8 +1,8 @@
 // The exact solver: the final disc difference with best play, in whole discs, by an alpha-beta
 // search to the end of the game. Each position's moves are ordered fastest-first with parity
-// (ordering.cpp); the table's move is tried before the others are ordered; every move's position
-// is looked up before any is searched (enhanced transposition cut-off); the other side's stable
-// discs close the window when even the rest cannot beat it (stability cut-off); and the last few
+// ordering and, far from the end, short searches (sorted as ordering.h sorts); the table's move is tried before the
+// others are ordered; every move's position is looked up before any is searched (enhanced transposition cut-off); the
+// other side's stable discs close the window when even the rest cannot beat it (stability cut-off); and the last few
 // squares go without generating moves (last_squares.cpp). At the root, a row of null-window
 // searches closes in on the score from a short search's guess.
 #include <algorithm>
@@ -33,6 +33,19 @@ constexpr int kGuessDepth = 2;
 // them costs more than they save.
 constexpr int kSolveTogetherEmpty = 12;
 
+// From these many empty squares up the solver orders its moves by the value of each, then by a
+// search two plies deep of each, then three, besides the count of replies.
+constexpr int kSortValueEmpty = 12;
+constexpr int kSortDeepEmpty = 19;
+constexpr int kSortDeeperEmpty = 21;
+// The solver's ordering weights: a reply is worth this much (a corner among them twice), an empty
+// square next to the other side's discs this much, a move into an odd region this much less, and
+// the short search's value (hundredths of a disc) this fraction.
+constexpr int kReplyWeight = 16;
+constexpr int kPotentialWeight = 10;
+constexpr int kParityBonus = 4;
+constexpr int kValueDivisor = 16;
+
 // A solved position in the table, whose scores are kept in hundredths like every other entry.
 inline void StoreSolved(TranspositionTable& table, std::uint64_t key, int best, int alpha, int beta, int move,
                         int empty) {
@@ -40,6 +53,57 @@ inline void StoreSolved(TranspositionTable& table, std::uint64_t key, int best, 
 }
 
 }  // namespace
+
+// A plain alpha-beta search with no table and no ordering, for ordering the solver's moves by.
+int Search::Shallow(const Position& p, int depth, int alpha, int beta) {
+  budget_.Count();
+  if (depth == 0) return Judge(p);
+  const Bits moves = Moves(p);
+  if (moves == 0) {
+    if (Moves(p.opponent, p.player) == 0) return Hundredths(FinalScore(p));
+    return -Shallow(p.Passed(), depth, -beta, -alpha);
+  }
+  int best = -kInfinity;
+  for (Bits left = moves; left != 0; left &= left - 1) {
+    const int square = std::countr_zero(left);
+    const int v = -Shallow(Play(p, square, Flips(square, p.player, p.opponent)), depth - 1, -beta, -alpha);
+    if (v > best) {
+      best = v;
+      if (v > alpha) alpha = v;
+      if (alpha >= beta) break;
+    }
+  }
+  return best;
+}
+
+// Fastest-first again, with parity ordering, and far from the end the value of each move or a
+// short search of it, which tell the good ones from the bad better than the count of replies
+// does; nearer the end they cost more than they save.
+int Search::OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out) {
+  const int empty = p.EmptyCount();
+  const Bits odd = OddRegions(p.Empty());
+  const int depth = empty >= kSortDeeperEmpty ? 3 : empty >= kSortDeepEmpty ? 2 : empty >= kSortValueEmpty ? 0 : -1;
+  int n = 0;
+  for (Bits left = moves; left != 0; left &= left - 1) {
+    const int square = std::countr_zero(left);
+    const Bits flips = Flips(square, p.player, p.opponent);
+    const Position child = Play(p, square, flips);
+    const Bits replies = Moves(child);
+    int order = (Count(replies) + Count(replies & kCorners)) * kReplyWeight;
+    // The other side's room to move later tells only where the short search is made too.
+    if (depth >= 0) order += Count(Neighbours(child.opponent) & child.Empty()) * kPotentialWeight;
+    if (Bit(square) & odd) order -= kParityBonus;
+    if (depth > 0) {
+      order += Shallow(child, depth, -kInfinity, kInfinity) / kValueDivisor;
+    } else if (depth == 0) {
+      budget_.Count();  // counted as the short search of no depth it stands for
+      order += Judge(child, replies) / kValueDivisor;
+    }
+    if (square == tableMove) order = -kInfinity;
+    InsertByOrder(out, n, {square, flips, order, replies});
+  }
+  return n;
+}
 
 int Search::Endgame(const Position& p, int alpha, int beta, bool passed, bool cut, Bits known) {
   if (budget_.Spend()) return 0;

@@ -83,13 +83,11 @@ class Search {
   // so likely that the deep one would fail high or low.
   std::optional<int> ProbCut(const Position& p, int depth, int alpha, int beta);
 
-  // Move ordering (ordering.cpp): a short search for the solver's ordering, and that ordering.
+  // The exact solver (endgame.cpp): the order of its moves, with a short search for it, and the
+  // solve. `cut`: one move is expected to be good enough for beta, as opposed to every move
+  // failing. `known` is the side to move's moves where the caller has them already.
   int Shallow(const Position& p, int depth, int alpha, int beta);
   int OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out);
-
-  // The exact solver (endgame.cpp). `cut`: one move is expected to be good enough for beta, as
-  // opposed to every move failing. `known` is the side to move's moves where the caller has them
-  // already.
   static constexpr Bits kUnknownMoves = ~Bits{0};
   int Endgame(const Position& p, int alpha, int beta, bool passed, bool cut, Bits known = kUnknownMoves);
   int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
@@ -141,5 +139,9 @@ class Search {
   // The fewest empty squares at which the solver uses the table, chosen for each solve.
   int tableEmpty_ = 10;
 };
+
+// The processors this process may run on (its affinity mask, which `taskset` sets), from 1 to
+// Search::kMostThreads: the threads to search on where every core is to be used.
+int CoresAvailable();
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // threads.h); the solver gives each thread a question of its own about the score. Either way a
 // helper is a Search of its own, with its own budget, which only its own thread touches: the
 // threads meet only under the team's or the solve's lock, and in the table.
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -10,6 +12,13 @@
 #include "engine/threads.h"
 
 namespace engine {
+
+int CoresAvailable() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+  return std::clamp(CPU_COUNT(&cpus), 1, Search::kMostThreads);
+}
 
 Search::Search(std::shared_ptr<TranspositionTable> table, const WeightTable* weights, const PatternWeights* patterns,
                const Budget& budget, int tableEmpty)

@@ -3,6 +3,7 @@
 void History::Clear() {
   turns_.clear();
   moves_.clear();
+  ++changes_;
 }
 
 void History::AddTurn(const GameState& state) { turns_.push_back({state, moves_.size()}); }
@@ -14,5 +15,6 @@ std::optional<Turn> History::TakeBack(bool movesOnly) {
   Turn turn = turns_[keep - 1];
   turns_.resize(keep - 1);
   moves_.resize(turn.moves);
+  ++changes_;
   return turn;
 }

@@ -23,15 +23,22 @@ class History {
   void Clear();
   // A player acts at `state`: a move or a pass follows.
   void AddTurn(const GameState& state);
-  void AddMove(const Move& move) { moves_.push_back(move); }
+  void AddMove(const Move& move) {
+    moves_.push_back(move);
+    ++changes_;
+  }
 
   // Takes back the last turn, or with `movesOnly` every turn back to the last one at which a
   // disc was placed, and the moves since; nothing when there is no such turn.
   std::optional<Turn> TakeBack(bool movesOnly);
 
   const std::vector<Move>& Moves() const { return moves_; }
+  // How many times the record has been cleared, added to or taken back: a new game counts, even
+  // one whose record is as empty as the last.
+  std::size_t Changes() const { return changes_; }
 
  private:
   std::vector<Turn> turns_;
   std::vector<Move> moves_;
+  std::size_t changes_ = 0;
 };

@@ -14,21 +14,19 @@ using engine::Bits;
 using engine::Clock;
 using engine::Position;
 
-int SquareOf(const Move& m) { return (m.row - 1) * 8 + (m.col - 1); }
-
-// Hundredths of a disc from the search to whole discs, rounded half away from zero, and kept to
-// what a game can end with.
-int Discs(int hundredths) {
-  const int discs = hundredths >= 0 ? (hundredths + 50) / 100 : -((-hundredths + 50) / 100);
-  return std::clamp(discs, -64, 64);
-}
-
 // A table of 1 MB: enough for the searches of one move's squares, and small enough to stay in
 // the processor's cache; a bigger one made the review of a game slower (measured with
 // zaruki-review-time: 4 MB took half as long again).
 constexpr int kTableBits = 16;
 
 }  // namespace
+
+int SquareOf(const Move& move) { return (move.row - 1) * 8 + (move.col - 1); }
+
+int Discs(int hundredths) {
+  const int discs = hundredths >= 0 ? (hundredths + 50) / 100 : -((-hundredths + 50) / 100);
+  return std::clamp(discs, -64, 64);
+}
 
 std::vector<Ply> Plies(const std::vector<Move>& moves) {
   std::vector<Ply> plies;
@@ -80,6 +78,7 @@ std::optional<Verdict> Judge(const Ply& ply, const std::atomic<bool>* stop) {
       value = Discs(-raw);
     }
     v.values[static_cast<std::size_t>(square)] = value;
+    v.exactValues[static_cast<std::size_t>(square)] = v.exact;
     if (!any || value > v.bestValue) {
       v.bestValue = value;
       v.bestSquare = square;
@@ -92,6 +91,7 @@ std::optional<Verdict> Judge(const Ply& ply, const std::atomic<bool>* stop) {
   } else {
     v.value = v.bestValue;  // not a move of this position: nothing to weigh it against
   }
+  v.bestExact = v.exact;
   v.loss = v.bestValue - v.value;
   v.mark = MarkFor(v.loss, v.exact);
   return v;

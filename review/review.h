@@ -36,6 +36,8 @@ struct Ply {
 // The moves of a game, each with the position it was played in. The moves are the record's (or
 // a transcript's as read), legal in turn from the opening.
 std::vector<Ply> Plies(const std::vector<Move>& moves);
+// The square of a move, 0 (a1) to 63 (h8).
+int SquareOf(const Move& move);
 
 // Moves with this many empty squares before them, and fewer, are solved to the end; before that
 // every square's value comes from a search of kSearchDepth plies after the move.
@@ -63,13 +65,19 @@ struct Verdict {
   int value = 0;                   // the move played, for the side that moved
   int bestSquare = engine::kPass;  // the best move there (the move played when it is as good)
   int bestValue = 0;
-  int loss = 0;        // bestValue - value, never negative
-  bool exact = false;  // solved to the end of the game
+  int loss = 0;            // bestValue - value, never negative
+  bool exact = false;      // `value` is the game's result with best play after the move
+  bool bestExact = false;  // so is `bestValue`
   Mark mark = Mark::None;
   // The value of every square where the side could play, for the side that moved; nothing
-  // where it could not.
+  // where it could not. Those that are not exact are the engine's estimates.
   std::array<std::optional<int>, 64> values{};
+  std::array<bool, 64> exactValues{};
 };
+
+// A value of the search, in hundredths of a disc, as whole discs: rounded to the nearest, halves
+// away from zero (+150 is +2, +149 is +1), and kept to what a game can end with.
+int Discs(int hundredths);
 
 // The verdict on one move. Stops at once and answers nothing when `stop` (which may be null)
 // becomes true.

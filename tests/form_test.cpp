@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "record/transcript.h"
 #include "rules/game_state.h"
 #include "tests/legal_moves.h"
 #include "tests/test_support.h"
@@ -1016,3 +1017,107 @@ TEST(Pause, OwariQuitsAndCancelsThePendingMove) {
 }
 
 // clang-format on
+
+// ---------------------------------------------------------------------------------------------
+// Those who follow the game (the 検討 window) are told of its record and of the computer's pause
+
+namespace {
+
+// Each event as a line, "record c4c3 in play" or "thinking 1", with how long the window's log
+// was when it came.
+struct Told final : GameObserver {
+  explicit Told(const FakeWindow& window) : w(window) {}
+  void RecordChanged(const std::vector<Move>& moves, bool inPlay) override {
+    events.push_back("record " + WriteTranscript(moves) + (inPlay ? " in play" : " ended"));
+    at.push_back(w.log.size());
+  }
+  void ThinkingChanged(bool thinking) override {
+    events.push_back(thinking ? "thinking 1" : "thinking 0");
+    at.push_back(w.log.size());
+  }
+  std::vector<std::string> Take() {
+    at.clear();
+    return std::exchange(events, {});
+  }
+  const FakeWindow& w;
+  std::vector<std::string> events;
+  std::vector<std::size_t> at;
+};
+
+}  // namespace
+
+TEST(Observers, AreToldOfTheRecordAndTheComputersPauseOnceEachHandlerIsDone) {
+  struct Step {
+    const char* name;
+    std::function<void(Rig&)> act;
+    std::vector<std::string> told;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  auto press = [](int c, int r) { return [c, r](Rig& rig) { rig.Press(c, r); }; };
+  auto replay = [](const char* transcript) {
+    return [transcript](Rig& rig) { ASSERT_TRUE(rig.form.Replay(transcript)); };
+  };
+  auto runPause = [](Rig& rig) { ASSERT_TRUE(rig.w.RunPause()); };
+  auto takeBack = [](Rig& rig) { ASSERT_TRUE(rig.form.TakeBack()); };
+  // clang-format off
+  const Case cases[] = {
+      {"against the computer", {
+          {"開始", Start, {"record  in play"}},
+          {"a press that turns nothing", press(1, 1), {}},
+          {"the person's move, then the pause", press(3, 4), {"record c4 in play", "thinking 1"}},
+          {"a press during the pause", press(5, 6), {}},
+          {"the computer's move", runPause, {"record c4c3 in play", "thinking 0"}},
+          {"the person's move", press(3, 2), {"record c4c3c2 in play", "thinking 1"}},
+          {"待った during the pause", takeBack, {"record c4c3 in play", "thinking 0"}},
+          {"開始 again, with the same empty record", Start, {"record  in play"}}}},
+      {"the computer first", {
+          {"the computer in the first frame", [](Rig& rig) { Choose(rig, Control::Option2); }, {}},
+          {"開始, then the pause", Start, {"record  in play", "thinking 1"}},
+          {"開始 during the pause", Start, {"record  in play"}},
+          {"its opening move", runPause, {"record c4 in play", "thinking 0"}}}},
+      {"a paste, and the computer's pass", {
+          {"the whole transcript told once", replay(kComputerWillPass),
+           {std::string("record ") + kComputerWillPass + " in play"}},
+          {"the person's move", press(8, 8), {std::string("record ") + kComputerWillPass + "h8 in play", "thinking 1"}},
+          {"the computer passes: the record stays", runPause, {"thinking 0"}}}},
+      {"two people, to a game ended by a pass", {
+          {"two people", [](Rig& rig) { Choose(rig, Control::Option3); }, {}},
+          {"開始", Start, {"record  in play"}},
+          {"a position where white's move leaves neither side a square",
+           [](Rig& rig) {
+             Prepare(rig, {".BW.....", "........", "........", "........", "........", "........", "........",
+                           ".......B"}, BLACK, 0);
+           }, {}},
+          {"white's move", press(1, 1), {"record a1 in play"}},
+          {"black's pass ends the game", press(6, 6), {"record a1 ended"}},
+          {"待った reopens it", takeBack, {"record a1 in play"}},
+          {"a transcript that cannot be replayed changes nothing", [](Rig& rig) { EXPECT_FALSE(rig.form.Replay("zz")); },
+           {}}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    Told told(rig.w);
+    rig.form.AddObserver(told);
+    EXPECT_THAT(told.Take(), ElementsAre("record  ended", "thinking 0")) << "told the game as it stands";
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.name);
+      const std::size_t from = rig.w.log.size();
+      step.act(rig);
+      const std::vector<std::size_t> at = told.at;
+      EXPECT_THAT(told.Take(), ElementsAreArray(step.told));
+      // The pause begins, and the computer's search with it, only once the observers know.
+      for (std::size_t i = from; i < rig.w.log.size(); ++i) {
+        if (rig.w.log[i].rfind("Pause ", 0) != 0) continue;
+        for (const std::size_t when : at) EXPECT_LE(when, i) << "told after " << rig.w.log[i];
+      }
+    }
+    rig.form.RemoveObserver(told);
+    Start(rig);
+    EXPECT_THAT(told.Take(), IsEmpty()) << "nothing once removed";
+  }
+}

@@ -5,16 +5,22 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/board.h"
+#include "engine/search.h"
 #include "record/transcript.h"
+#include "review/follower.h"
 #include "review/review.h"
 #include "rules/game_state.h"
 #include "rules/rules.h"
+#include "tests/watchdog.h"
 #include "window/null_window.h"
 
 namespace {
@@ -117,6 +123,43 @@ TEST(Review, SolvedValuesEqualAPlainSolver) {
   }
 }
 
+// Before the last 16 moves, each square's value written out here: the position after the square,
+// searched to the review's depth on a table of its own for the side to move there, turned round
+// for the side that moved, and rounded to the nearest disc, halves away from zero. The moves are
+// from the opening, the middle game, and the last before the solved ones, at 17 empty squares.
+TEST(Review, SearchedValuesAreTheNegatedSearchOfEachSquaresPosition) {
+  const std::vector<Verdict>& verdicts = Judged(kLevelGame);
+  int nonZero = 0;
+  for (const int number : {3, 25, 31, 44}) {
+    const Verdict& v = verdicts[static_cast<std::size_t>(number - 1)];
+    SCOPED_TRACE("move " + std::to_string(number));
+    ASSERT_EQ(v.number, number);
+    EXPECT_EQ(v.before.EmptyCount(), 61 - number);
+    EXPECT_FALSE(v.exact);
+    const Bits legal = engine::Moves(v.before);
+    for (int square = 0; square < 64; ++square) {
+      if (!(legal & Bit(square))) continue;
+      engine::Search search(16);
+      const int forTheOtherSide = search.Value(After(v.before, square), 8);
+      const int expected = static_cast<int>(std::lround(-forTheOtherSide / 100.0));
+      EXPECT_EQ(v.values[square], expected) << "square " << square << ", searched " << forTheOtherSide;
+      if (expected != 0) ++nonZero;
+    }
+  }
+  EXPECT_GT(nonZero, 20) << "values with a sign, so that a sign turned round shows";
+}
+
+TEST(Review, HundredthsRoundToTheNearestDiscHalvesAwayFromZero) {
+  struct Case {
+    int hundredths;
+    int discs;
+  };
+  const Case cases[] = {{0, 0},       {49, 0},    {50, 1},    {149, 1},   {150, 2},    {151, 2},
+                        {-49, 0},     {-50, -1},  {-149, -1}, {-150, -2}, {-151, -2},  {1250, 13},
+                        {-1250, -13}, {6449, 64}, {6450, 64}, {9000, 64}, {-9000, -64}};
+  for (const Case& c : cases) EXPECT_EQ(review::Discs(c.hundredths), c.discs) << c.hundredths;
+}
+
 TEST(Review, EveryRowHoldsTogether) {
   for (const char* game : {kLevelGame, kPassingGame}) {
     const std::vector<Verdict>& verdicts = Judged(game);
@@ -142,7 +185,7 @@ TEST(Review, EveryRowHoldsTogether) {
       }
       EXPECT_EQ(v.loss, v.bestValue - v.value);
       EXPECT_GE(v.loss, 0);
-      EXPECT_EQ(v.exact, v.before.EmptyCount() <= review::kExactEmpties);
+      EXPECT_EQ(v.exact, v.before.EmptyCount() <= 16) << "solved from 16 empty squares on";
       EXPECT_EQ(v.mark, review::MarkFor(v.loss, v.exact));
     }
   }
@@ -319,7 +362,7 @@ TEST(Review, WorkerStopsAtOnce) {
       middle, [&](const Verdict&) { ++handed; }, [&] { ++finished; });
   EXPECT_TRUE(worker.Busy());
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  worker.Stop();
+  EndUnlessWithin(std::chrono::seconds(5), "Worker::Stop", [&] { worker.Stop(); });
   // Stopped with most of the work left, and nothing handed over once Stop() has returned.
   EXPECT_FALSE(worker.Busy());
   const int afterStop = handed.load();
@@ -340,11 +383,49 @@ TEST(Review, WorkerStopsAtOnce) {
   EXPECT_EQ(again.verdicts.size(), 2u);
 
   // A worker still busy when it goes is stopped by its destructor.
-  {
+  EndUnlessWithin(std::chrono::seconds(5), "~Worker", [&] {
     review::Worker leftRunning;
     leftRunning.Start(
         middle, [](const Verdict&) {}, [] {});
+  });
+}
+
+// The follower's work on a thread of its own: every answer reaches the follower only through the
+// task posted to its thread, never on the worker's.
+TEST(Review, ThreadRunnerHandsEveryAnswerOverThroughItsPost) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::function<void()>> posted;
+  review::ThreadRunner runner([&](std::function<void()> task) {
+    std::lock_guard lock(mutex);
+    posted.push_back(std::move(task));
+    changed.notify_all();
+  });
+  const std::vector<Ply> plies = review::Plies(Read(kLevelGame));
+  std::vector<int> handed;
+  int finished = 0;
+  runner.Start(
+      {plies[57], plies[58], plies[59]}, [&](const Verdict& v) { handed.push_back(v.number); }, [&] { ++finished; });
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::minutes(1), [&] { return posted.size() == 4; }));
   }
+  EndUnlessWithin(std::chrono::seconds(5), "ThreadRunner::Stop", [&] { runner.Stop(); });
+  EXPECT_FALSE(runner.Busy());
+  EXPECT_TRUE(handed.empty()) << "nothing handed over on the worker's thread";
+  EXPECT_EQ(finished, 0);
+  int later = 0;
+  runner.Later([&] { ++later; });
+  EXPECT_EQ(later, 0) << "later, not at once";
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex);
+    tasks.swap(posted);
+  }
+  for (const auto& task : tasks) task();
+  EXPECT_EQ(handed, (std::vector<int>{58, 59, 60}));
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(later, 1);
 }
 
 }  // namespace

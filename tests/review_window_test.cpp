@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QScreen>
 #include <QSettings>
@@ -17,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -26,6 +29,7 @@
 #include "record/transcript.h"
 #include "review/review.h"
 #include "tests/legal_moves.h"
+#include "tests/watchdog.h"
 #include "window/qt/announcer.h"
 #include "window/qt/help_window.h"
 #include "window/qt/qt_window.h"
@@ -270,8 +274,16 @@ TEST_F(ReviewTest, TheReviewFollowsTheGame) {
   QTest::qWait(0);
   ASSERT_EQ(review.List()->topLevelItemCount(), 6);
   ASSERT_TRUE(Completes(review));
+  // Every row is the pasted game's own, none left from the game before.
   const std::vector<review::Verdict> judged = Judged(kOpening);
-  EXPECT_EQ(review.Verdicts().back()->value, judged.back().value);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const review::Verdict& v = judged[static_cast<std::size_t>(i)];
+    EXPECT_EQ(review.Verdicts()[static_cast<std::size_t>(i)]->values, v.values);
+    EXPECT_EQ(Row(review, i)[2], kOpening.mid(2 * i, 2).toStdString());
+    EXPECT_EQ(Row(review, i)[3], Signed(v.value).toStdString());
+    EXPECT_EQ(Row(review, i)[4], SquareText(v.bestSquare).toStdString());
+  }
 }
 
 // The engine is the computer's while it thinks: the review waits through the pause and goes on
@@ -303,6 +315,91 @@ TEST_F(ReviewTest, TheReviewNeverWorksWhileTheComputerThinks) {
   }
 }
 
+// Above zero the graph's side is ahead: a move after which the value for that side is positive is
+// drawn above the zero line, one after which it is negative below it, where the picture has them.
+TEST_F(ReviewTest, TheGraphDrawsTheSideAheadAboveZero) {
+  TwoPeople();
+  Paste(kOpening);
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review));
+  ReviewGraph* graph = review.Graph();
+  const QImage shot = graph->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  auto grey = [&](QPointF at) { return qGray(shot.pixel((at * ratio).toPoint())); };
+  // Where a move without a value would be drawn: on the zero line.
+  const qreal zero = graph->PointAt(-1).y();
+  int above = 0;
+  int below = 0;
+  // The last move is selected, its ring and line drawn over it: the moves before it.
+  for (int i = 0; i + 1 < static_cast<int>(review.Verdicts().size()); ++i) {
+    const review::Verdict& v = *review.Verdicts()[static_cast<std::size_t>(i)];
+    const int value = v.move.color == review.GraphSide() ? v.value : -v.value;
+    if (std::abs(value) * 4 < graph->Scale()) continue;  // too near the zero line to tell
+    SCOPED_TRACE("move " + std::to_string(i + 1) + ", " + Signed(value).toStdString());
+    const QPointF point = graph->PointAt(i);
+    EXPECT_EQ(point.y() < zero, value > 0);
+    EXPECT_LT(grey(point), 170) << "the point is drawn where it is said to be";
+    EXPECT_EQ(grey(QPointF(point.x(), 2 * zero - point.y())), 255) << "nothing on the other side";
+    ++(value > 0 ? above : below);
+  }
+  EXPECT_GT(above, 0);
+  EXPECT_GT(below, 0);
+}
+
+// With the focus on the graph, Left and Right step a move back and on, Home and End go to the first
+// and the last, and the list and the small board follow.
+TEST_F(ReviewTest, TheGraphsKeysStepThroughTheMoves) {
+  TwoPeople();
+  Paste(kOpening);
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review));
+  review.Graph()->setFocus();
+  struct Step {
+    Qt::Key key;
+    int selected;
+  };
+  for (const Step step : {Step{Qt::Key_Home, 0},
+                          {Qt::Key_Right, 1},
+                          {Qt::Key_Right, 2},
+                          {Qt::Key_Left, 1},
+                          {Qt::Key_End, 5},
+                          {Qt::Key_Right, 5},
+                          {Qt::Key_Left, 4},
+                          {Qt::Key_Home, 0},
+                          {Qt::Key_Left, 0}}) {
+    SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+    QTest::keyClick(review.Graph(), step.key);
+    EXPECT_EQ(review.Graph()->Selected(), step.selected);
+    EXPECT_EQ(review.Selected(), step.selected);
+    EXPECT_EQ(review.List()->indexOfTopLevelItem(review.List()->currentItem()), step.selected);
+    EXPECT_TRUE(
+        review.Board()->accessibleDescription().startsWith(QStringLiteral("%1手目の前").arg(step.selected + 1)));
+  }
+}
+
+// The small board shows the selected move's values as soon as its verdict arrives, without the row
+// being chosen again.
+TEST_F(ReviewTest, TheSmallBoardFillsInAsTheSelectedVerdictArrives) {
+  TwoPeople();
+  Paste(kWholeGame.left(40));  // twenty moves: the last one's verdict comes a second or so after F3
+  ReviewWindow& review = OpenReview();
+  // The last move is selected, and judged last.
+  ASSERT_EQ(review.Selected(), 19);
+  ASSERT_FALSE(review.Verdicts()[19].has_value());
+  for (int square = 0; square < 64; ++square) EXPECT_EQ(review.Board()->ValueText(square), QString());
+  ASSERT_TRUE(Completes(review));
+  EXPECT_EQ(review.Selected(), 19);
+  const review::Verdict& v = *review.Verdicts()[19];
+  int shown = 0;
+  for (int square = 0; square < 64; ++square) {
+    const auto& value = v.values[static_cast<std::size_t>(square)];
+    EXPECT_EQ(review.Board()->ValueText(square), value ? Signed(*value) : QString()) << square;
+    if (value) ++shown;
+  }
+  EXPECT_GT(shown, 0);
+  EXPECT_TRUE(review.Board()->accessibleDescription().contains(QStringLiteral("最善 ") + SquareText(v.bestSquare)));
+}
+
 // Against the computer the graph shows the person's side; between two people, 先手's.
 TEST_F(ReviewTest, TheGraphIsSeenFromThePersonsSideOrFromTheFirstPlayers) {
   struct Case {
@@ -332,7 +429,12 @@ TEST_F(ReviewTest, ClosingTheWindowStopsTheWork) {
   ReviewWindow& review = OpenReview();
   ASSERT_TRUE(QTest::qWaitFor([&] { return review.Known() >= 1; }, 10000));
   ASSERT_FALSE(review.Complete());
-  review.close();
+  QElapsedTimer clock;
+  clock.start();
+  EndUnlessWithin(std::chrono::seconds(10), "closing the 検討 window", [&] { review.close(); });
+  // A stop heard ends the work within a few thousand positions of the search; one never heard
+  // would wait for the rest of the game's moves.
+  EXPECT_LT(clock.elapsed(), 1000) << "closing waited for the work to end";
   EXPECT_FALSE(review.Working());
   const int known = review.Known();
   QTest::qWait(300);
@@ -413,7 +515,10 @@ TEST_F(ReviewTest, CtrlQWhileTheReviewWorksEndsAtOnce) {
   giveUp.setSingleShot(true);
   QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(99); });
   giveUp.start(3000);
-  EXPECT_EQ(QCoreApplication::exec(), 0);
+  int status = -1;
+  EndUnlessWithin(std::chrono::seconds(10), "the event loop after Ctrl+Q", [&] { status = QCoreApplication::exec(); });
+  EXPECT_EQ(status, 0);
+  EXPECT_LT(clock.elapsed(), 1000) << "Ctrl+Q waited for the work to end";
   EXPECT_FALSE(review.Working());
   std::cout << "[ quit     ] " << clock.elapsed() << " ms from Ctrl+Q to the end of the event loop, the work stopped\n";
 }

@@ -1,10 +1,13 @@
 #include "window/form.h"
 
+#include <algorithm>
+
 #include "computer/computer.h"
 #include "rules/rules.h"
 #include "window/geometry.h"
 
 void Form1::Load() {
+  Telling telling(*this);
   w_.SetWindowCaption(WindowCaptionFor(level_));
   g_.boardSize = 8;
   g_.playing = 0;
@@ -16,6 +19,7 @@ void Form1::Load() {
 }
 
 void Form1::NewGame() {
+  Telling telling(*this);
   w_.ClearSurface();
   w_.SetBackColor(Control::Label2, kYellow);
   for (auto& column : g_.board) {
@@ -64,6 +68,7 @@ void Form1::ShowScore() {
 }
 
 void Form1::Click(Control control) {
+  Telling telling(*this);
   switch (control) {
     case Control::Option1:
       g_.firstIsComputer = 0;
@@ -102,7 +107,9 @@ void Form1::StartGame() {
   BeginGame();
   if (g_.firstIsComputer == 1) {
     thinking_ = true;
+    Tell();
     ComputerMove(g_, w_, level_, [this] {
+      Telling telling(*this);
       thinking_ = false;
       ComputerPlayed();
       ShowScore();
@@ -126,6 +133,7 @@ void Form1::BeginGame() {
 }
 
 void Form1::MouseDown(int /*button*/, int /*shift*/, float x, float y) {
+  Telling telling(*this);
   // While the computer thinks the board is its own: presses are dropped without any check.
   if (g_.playing == 0 || thinking_) return;
   if (g_.mustPass == 1) {
@@ -200,7 +208,10 @@ void Form1::PressMove(float x, float y) {
 
 void Form1::ComputerAnswers() {
   thinking_ = true;
+  // The review leaves the engine to the computer before its search starts.
+  Tell();
   ComputerMove(g_, w_, level_, [this] {
+    Telling telling(*this);
     thinking_ = false;
     ComputerPlayed();
     ShowScore();
@@ -222,6 +233,7 @@ void Form1::FinishPress() {
 // Beyond the designed window: 待った, the transcript and what the view aids ask.
 
 bool Form1::TakeBack() {
+  Telling telling(*this);
   const std::optional<Turn> turn = history_.TakeBack(computerPlays_);
   if (!turn) {
     w_.Beep();
@@ -271,6 +283,7 @@ void Form1::SetLevel(int level) {
 std::string Form1::Transcript() const { return WriteTranscript(history_.Moves()); }
 
 bool Form1::Replay(const std::string& text) {
+  Telling telling(*this);
   // The whole transcript is read and played through on a board of its own first: the game is
   // touched only once all of it is known to replay.
   const TranscriptReading reading = ReadTranscript(text);
@@ -315,6 +328,31 @@ std::optional<Move> Form1::LastMove() const {
   const auto& moves = history_.Moves();
   if (moves.empty()) return std::nullopt;
   return moves.back();
+}
+
+void Form1::AddObserver(GameObserver& observer) {
+  observers_.push_back(&observer);
+  observer.RecordChanged(history_.Moves(), g_.playing != 0);
+  observer.ThinkingChanged(thinking_);
+}
+
+void Form1::RemoveObserver(GameObserver& observer) { std::erase(observers_, &observer); }
+
+void Form1::Tell() {
+  const bool record = history_.Changes() != toldChanges_ || g_.playing != toldPlaying_;
+  const bool thinking = thinking_ != toldThinking_;
+  toldChanges_ = history_.Changes();
+  toldPlaying_ = g_.playing;
+  toldThinking_ = thinking_;
+  if (!record && !thinking) return;
+  // Told from a copy, as an observer may be added or removed while they are told; one removed
+  // meanwhile is not told.
+  const std::vector<GameObserver*> observers = observers_;
+  for (GameObserver* observer : observers) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) continue;
+    if (record) observer->RecordChanged(history_.Moves(), g_.playing != 0);
+    if (thinking) observer->ThinkingChanged(thinking_);
+  }
 }
 
 std::string RefusalText(const TranscriptReading& reading) {

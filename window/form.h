@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "record/game_observer.h"
 #include "record/history.h"
 #include "record/transcript.h"
 #include "rules/game_state.h"
@@ -62,7 +63,30 @@ class Form1 {
   // The moves of the game record, in order; passes are not in it.
   const std::vector<Move>& Moves() const { return history_.Moves(); }
 
+  // Those who follow the game (the 検討 window) are told when the record changes and when the
+  // computer's pause begins and ends: once each handler has done its work, and as the pause
+  // begins, before the computer's search starts. An observer is told the game as it stands when
+  // it is added; one removed is told nothing more. Observers are not owned.
+  void AddObserver(GameObserver& observer);
+  void RemoveObserver(GameObserver& observer);
+
  private:
+  // Held by each handler: the outermost tells the observers what changed once it is done.
+  class Telling {
+   public:
+    explicit Telling(Form1& form) : form_(form) { ++form_.handling_; }
+    ~Telling() {
+      if (--form_.handling_ == 0) form_.Tell();
+    }
+    Telling(const Telling&) = delete;
+    Telling& operator=(const Telling&) = delete;
+
+   private:
+    Form1& form_;
+  };
+  // Tells the observers what has changed since they were last told.
+  void Tell();
+
   void StartGame();
   void BeginGame();
   void DrawBoard();
@@ -82,6 +106,12 @@ class Form1 {
   bool thinking_ = false;
   int level_ = 1;
   History history_;
+  std::vector<GameObserver*> observers_;
+  int handling_ = 0;
+  // What the observers were last told.
+  std::size_t toldChanges_ = 0;
+  std::int16_t toldPlaying_ = 0;
+  bool toldThinking_ = false;
 };
 
 // What the status line says of a transcript that cannot be replayed: 棋譜が不正, then briefly why,

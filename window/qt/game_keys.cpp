@@ -2,7 +2,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QWidget>
@@ -137,11 +136,6 @@ void GameKeys::ShowReview() {
     review_ = new ReviewWindow(&window_, form_, announcer_);
     BindPlayKeys(*review_);
     BindWindowKeys(*review_);
-    if (watch_) {
-      watch_([review = QPointer<ReviewWindow>(review_)] {
-        if (review) review->RecordChanged();
-      });
-    }
   }
   review_->Open();
 }

@@ -26,8 +26,6 @@ class GameKeys final : public QObject {
   void SetCaptionHold(std::function<void(bool)> hold) { hold_ = std::move(hold); }
   // Told when a replayed transcript has started a new game, as 開始 would.
   void SetNewGameShown(std::function<void()> shown) { newGame_ = std::move(shown); }
-  // How the review window, once made, is told of each change of the game.
-  void SetRecordWatch(std::function<void(std::function<void()>)> watch) { watch_ = std::move(watch); }
 
  private:
   // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
@@ -53,5 +51,4 @@ class GameKeys final : public QObject {
   Announcer* announcer_ = nullptr;
   std::function<void(bool)> hold_;
   std::function<void()> newGame_;
-  std::function<void(std::function<void()>)> watch_;
 };

@@ -1,6 +1,7 @@
 #include "window/qt/qt_window.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -234,15 +235,18 @@ QtWindow::QtWindow(double pauseScale, std::optional<int> level) : pauseScale_(pa
   keys->SetNewGameShown([this] {
     if (board_) board_->ResetCursor();
   });
-  keys->SetRecordWatch([this](std::function<void()> watcher) { SetRecordWatcher(std::move(watcher)); });
 
   form_.SetLevel(level.value_or(SavedLevel()));
   form_.Load();
   board_ = AddKeyboardAccess(*this);
 }
 
-// The search thread is stopped before the window it answers goes.
-QtWindow::~QtWindow() { search_.Stop(); }
+// The windows beside the game go before Form1, which the review follows; and the search thread is
+// stopped before the window it answers goes.
+QtWindow::~QtWindow() {
+  qDeleteAll(findChildren<QDialog*>(Qt::FindDirectChildrenOnly));
+  search_.Stop();
+}
 
 void QtWindow::CreateControls() {
   const Twips px = ScreenTwips();
@@ -371,7 +375,6 @@ void QtWindow::Text(float x, float y, const std::string& text) {
 }
 
 void QtWindow::SetCaption(Control c, const std::string& text) {
-  if (recordWatcher_) recordWatcher_();
   if (holdCaptions_) {
     heldCaptions_[static_cast<std::size_t>(c)] = text;
     return;
@@ -444,7 +447,6 @@ void QtWindow::Select(Control option) {
 
 void QtWindow::StartPause(int milliseconds, std::function<void()> then) {
   afterPause_ = std::move(then);
-  if (recordWatcher_) recordWatcher_();
   pause_.start(static_cast<int>(std::lround(milliseconds * pauseScale_)));
 }
 

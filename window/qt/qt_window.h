@@ -50,10 +50,6 @@ class QtWindow final : public QWidget, public WindowServices {
   void HoldCaptions(bool hold);
   // How many times the window has beeped since it opened.
   int Beeps() const { return beeps_; }
-  // Told whenever the game may have changed its record or begun the computer's pause: each move,
-  // 待った, 開始 and a paste write a label, and the pause starts the computer's thinking. Only a
-  // window that follows the game (the review) sets one.
-  void SetRecordWatcher(std::function<void()> watcher) { recordWatcher_ = std::move(watcher); }
 
   // WindowServices.
   void SetWindowCaption(const std::string& text) override;
@@ -107,5 +103,4 @@ class QtWindow final : public QWidget, public WindowServices {
   bool holdCaptions_ = false;
   int beeps_ = 0;
   std::array<std::optional<std::string>, 11> heldCaptions_{};
-  std::function<void()> recordWatcher_;
 };

@@ -8,10 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <utility>
 
 #include "window/form.h"
@@ -24,12 +22,7 @@ namespace {
 // The list's columns.
 enum ListColumn { kNumber, kSide, kSquare, kValue, kBest, kBestValue, kLoss, kMark, kColumns };
 
-// Verdicts kept for moves met again; far more than a game's, and still small.
-constexpr std::size_t kKnownLimit = 4096;
-
 QString SideName(std::int16_t color) { return color == WHITE ? QStringLiteral("白") : QStringLiteral("黒"); }
-
-int SquareOf(const Move& m) { return (m.row - 1) * 8 + (m.col - 1); }
 
 QString MarkName(review::Mark mark) {
   switch (mark) {
@@ -51,8 +44,14 @@ QColor MarkInk(review::Mark mark) {
 
 }  // namespace
 
-ReviewWindow::ReviewWindow(QWidget* gameWindow, const Form1& form, Announcer* announcer)
-    : QDialog(gameWindow), form_(form), announcer_(announcer) {
+ReviewWindow::ReviewWindow(QWidget* gameWindow, Form1& form, Announcer* announcer)
+    : QDialog(gameWindow),
+      form_(form),
+      announcer_(announcer),
+      runner_([this](std::function<void()> task) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+      }),
+      follower_(runner_, *this) {
   setObjectName(QStringLiteral("ReviewWindow"));
   setWindowTitle(QStringLiteral("検討"));
   // As the other small windows: the game window's Japanese font, a little smaller.
@@ -61,7 +60,7 @@ ReviewWindow::ReviewWindow(QWidget* gameWindow, const Form1& form, Announcer* an
   setFont(font);
 
   graph_ = new ReviewGraph(this);
-  graph_->SetChosen([this](int index) { Select(index); });
+  graph_->SetChosen([this](int index) { follower_.Select(index); });
   board_ = new ReviewBoard(this);
 
   white_ = new QLabel(this);
@@ -89,11 +88,11 @@ ReviewWindow::ReviewWindow(QWidget* gameWindow, const Form1& form, Announcer* an
   list_->header()->setStretchLastSection(true);
   list_->setMinimumHeight(150);
   connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-    if (!item) return;
+    if (!item || replacingRows_) return;
     // A row reads as one line from its first cell: the current cell stays there, wherever it was clicked.
     const QModelIndex current = list_->currentIndex();
     if (current.column() != kNumber) list_->setCurrentIndex(current.siblingAtColumn(kNumber));
-    Select(list_->indexOfTopLevelItem(item));
+    follower_.Select(list_->indexOfTopLevelItem(item));
   });
 
   auto* account = new QVBoxLayout;
@@ -119,11 +118,13 @@ ReviewWindow::ReviewWindow(QWidget* gameWindow, const Form1& form, Announcer* an
   resize(540, 640);
 
   // 終了 and Ctrl+Q end the event loop: the work ends with it, before the windows go.
-  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { Stop(); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { follower_.Close(); });
+  form_.AddObserver(follower_);
 }
 
-// The thread is stopped before the window it hands its verdicts to goes.
-ReviewWindow::~ReviewWindow() { worker_.Stop(); }
+// The game window has this window go before Form1. The follower then stops the work as it goes,
+// before the window it hands the verdicts to.
+ReviewWindow::~ReviewWindow() { form_.RemoveObserver(follower_); }
 
 void ReviewWindow::Open() {
   if (!isVisible()) {
@@ -133,130 +134,59 @@ void ReviewWindow::Open() {
     // As the list of keys: the game window's own border stands for the one this window will get.
     const QSize frame = size() + (game->frameGeometry().size() - game->size());
     move(PlaceBeside(game->frameGeometry(), frame, free));
-    openedSinceAnnounced_ = true;
   }
   show();
   raise();
   activateWindow();
   list_->setFocus();
-  Sync();
-}
-
-void ReviewWindow::RecordChanged() {
-  if (!isVisible()) return;
-  // The computer's pause has begun: the engine is the computer's until its move is made. And
-  // 開始, a paste or 待った has taken moves away that the worker may be judging.
-  const bool shrunk = form_.Moves().size() < plies_.size();
-  if ((form_.ComputerThinking() || shrunk) && worker_.Busy()) Stop();
-  if (std::exchange(syncPending_, true)) return;
-  QTimer::singleShot(0, this, [this] { Sync(); });
+  follower_.Open();
 }
 
 void ReviewWindow::hideEvent(QHideEvent* event) {
-  Stop();
+  follower_.Close();
   QDialog::hideEvent(event);
 }
 
-void ReviewWindow::Stop() {
-  worker_.Stop();
-  ++generation_;
-  ShowAccount();
-}
-
-// Brings the list in line with the game's record: rows of moves still in it keep their values,
-// the rest go, and new moves get rows, filled at once where the same position was judged before.
-void ReviewWindow::Sync() {
-  syncPending_ = false;
-  const std::vector<Move>& moves = form_.Moves();
-  std::size_t common = 0;
-  while (common < plies_.size() && common < moves.size() && plies_[common].move == moves[common]) ++common;
-  if (common != plies_.size() || common != moves.size()) {
-    const bool extends = common == plies_.size();
-    // The worker may be judging a move that is no longer in the game.
-    if (!extends) Stop();
-    const int oldCount = static_cast<int>(plies_.size());
-    const bool followLast = selected_ < 0 || selected_ == oldCount - 1;
-    if (common == 0 && !moves.empty()) openedSinceAnnounced_ = true;
-    plies_ = review::Plies(moves);
-    verdicts_.resize(std::min(common, plies_.size()));
-    while (list_->topLevelItemCount() > static_cast<int>(verdicts_.size()))
-      delete list_->takeTopLevelItem(list_->topLevelItemCount() - 1);
-    for (std::size_t i = verdicts_.size(); i < plies_.size(); ++i) {
-      const review::Ply& ply = plies_[i];
-      const auto known = known_.find({ply.before.player, ply.before.opponent, SquareOf(ply.move)});
-      verdicts_.push_back(known == known_.end() ? std::nullopt : std::optional(known->second));
-      auto* item = new QTreeWidgetItem(list_);
-      for (int c = kNumber; c < kColumns; ++c) item->setTextAlignment(c, Qt::AlignCenter);
-      FillRow(static_cast<int>(i));
-    }
-    const int count = static_cast<int>(plies_.size());
-    int select = selected_;
-    if (followLast || select >= count) select = count - 1;
-    selected_ = -2;  // shown anew, even where the index stays
-    Select(select);
+void ReviewWindow::RowsChanged(std::size_t kept) {
+  // The follower's selection is shown once the rows are in place.
+  replacingRows_ = true;
+  while (list_->topLevelItemCount() > static_cast<int>(kept))
+    delete list_->takeTopLevelItem(list_->topLevelItemCount() - 1);
+  for (std::size_t i = kept; i < follower_.Rows().size(); ++i) {
+    auto* item = new QTreeWidgetItem(list_);
+    for (int c = kNumber; c < kColumns; ++c) item->setTextAlignment(c, Qt::AlignCenter);
+    FillRow(static_cast<int>(i));
   }
-  // Also with the record unchanged: a new game may see it from another side.
-  ShowGraph();
-  if (form_.ComputerThinking()) {
-    if (worker_.Busy()) Stop();
-  } else if (!worker_.Busy() && !Complete()) {
-    Resume();
-  }
-  ShowAccount();
-  AnnounceIfDone();
-}
-
-void ReviewWindow::Resume() {
-  if (!isVisible() || form_.ComputerThinking()) return;
-  std::vector<review::Ply> missing;
-  for (std::size_t i = 0; i < plies_.size(); ++i) {
-    if (!verdicts_[i]) missing.push_back(plies_[i]);
-  }
-  if (missing.empty()) return;
-  const std::uint64_t generation = ++generation_;
-  // The worker's thread hands each verdict to the event thread; only there is the window touched.
-  worker_.Start(
-      std::move(missing),
-      [this, generation](const review::Verdict& v) {
-        QMetaObject::invokeMethod(
-            this, [this, generation, v] { Arrived(generation, v); }, Qt::QueuedConnection);
-      },
-      [this, generation] {
-        QMetaObject::invokeMethod(
-            this, [this, generation] { Finished(generation); }, Qt::QueuedConnection);
-      });
-  ShowAccount();
-}
-
-void ReviewWindow::Arrived(std::uint64_t generation, const review::Verdict& verdict) {
-  if (generation != generation_) return;
-  const int index = verdict.number - 1;
-  if (index < 0 || index >= static_cast<int>(plies_.size())) return;
-  const review::Ply& ply = plies_[static_cast<std::size_t>(index)];
-  if (!(ply.move == verdict.move) || !(ply.before == verdict.before)) return;
-  if (known_.size() >= kKnownLimit) known_.clear();
-  known_[{ply.before.player, ply.before.opponent, SquareOf(ply.move)}] = verdict;
-  verdicts_[static_cast<std::size_t>(index)] = verdict;
-  FillRow(index);
-  if (index == selected_) ShowSelected();
+  replacingRows_ = false;
+  // Also with no new rows: a new game may see the record from another side.
   ShowGraph();
   ShowAccount();
 }
 
-void ReviewWindow::Finished(std::uint64_t generation) {
-  if (generation != generation_) return;
-  // Moves made while the worker was busy are judged now.
-  if (!Complete()) Resume();
+void ReviewWindow::VerdictArrived(std::size_t index) {
+  FillRow(static_cast<int>(index));
+  if (static_cast<int>(index) == follower_.Selected()) ShowSelected();
+  ShowGraph();
   ShowAccount();
-  AnnounceIfDone();
+}
+
+void ReviewWindow::ProgressChanged() { ShowAccount(); }
+
+// Once all values are in, the summary is spoken: after F3, a new game or a paste, and at the end
+// of a game; not after every move of a game that goes on, when the move itself is spoken.
+void ReviewWindow::SummaryDue() {
+  if (announcer_)
+    announcer_->Say(QStringLiteral("検討完了 ") + SummaryLine(WHITE) + QLatin1Char(' ') + SummaryLine(BLACK));
 }
 
 QString ReviewWindow::RowLine(int index) const {
-  if (index < 0 || index >= static_cast<int>(plies_.size())) return {};
-  const review::Ply& ply = plies_[static_cast<std::size_t>(index)];
-  QString line =
-      QStringLiteral("%1 %2 %3").arg(ply.number).arg(SideName(ply.move.color)).arg(SquareText(SquareOf(ply.move)));
-  const std::optional<review::Verdict>& v = verdicts_[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(follower_.Rows().size())) return {};
+  const review::Ply& ply = follower_.Rows()[static_cast<std::size_t>(index)];
+  QString line = QStringLiteral("%1 %2 %3")
+                     .arg(ply.number)
+                     .arg(SideName(ply.move.color))
+                     .arg(SquareText(review::SquareOf(ply.move)));
+  const std::optional<review::Verdict>& v = follower_.Verdicts()[static_cast<std::size_t>(index)];
   if (!v) return line + QStringLiteral(" 検討中");
   line += QStringLiteral(" %1 最善 %2 %3 損 %4")
               .arg(SignedText(v->value))
@@ -270,11 +200,11 @@ QString ReviewWindow::RowLine(int index) const {
 void ReviewWindow::FillRow(int index) {
   QTreeWidgetItem* item = list_->topLevelItem(index);
   if (!item) return;
-  const review::Ply& ply = plies_[static_cast<std::size_t>(index)];
-  const std::optional<review::Verdict>& v = verdicts_[static_cast<std::size_t>(index)];
+  const review::Ply& ply = follower_.Rows()[static_cast<std::size_t>(index)];
+  const std::optional<review::Verdict>& v = follower_.Verdicts()[static_cast<std::size_t>(index)];
   item->setText(kNumber, QString::number(ply.number));
   item->setText(kSide, SideName(ply.move.color));
-  item->setText(kSquare, SquareText(SquareOf(ply.move)));
+  item->setText(kSquare, SquareText(review::SquareOf(ply.move)));
   item->setText(kValue, v ? SignedText(v->value) : QStringLiteral("…"));
   item->setText(kBest, v ? SquareText(v->bestSquare) : QString());
   item->setText(kBestValue, v ? SignedText(v->bestValue) : QString());
@@ -285,10 +215,8 @@ void ReviewWindow::FillRow(int index) {
   item->setData(kNumber, Qt::AccessibleTextRole, RowLine(index));
 }
 
-void ReviewWindow::Select(int index) {
-  if (index >= static_cast<int>(plies_.size())) index = static_cast<int>(plies_.size()) - 1;
-  if (index == selected_) return;
-  selected_ = index;
+void ReviewWindow::SelectionChanged() {
+  const int index = follower_.Selected();
   if (QTreeWidgetItem* item = index >= 0 ? list_->topLevelItem(index) : nullptr) {
     if (list_->currentItem() != item) list_->setCurrentItem(item, kNumber);
     list_->scrollToItem(item);
@@ -298,11 +226,13 @@ void ReviewWindow::Select(int index) {
 }
 
 void ReviewWindow::ShowSelected() {
-  if (selected_ < 0 || selected_ >= static_cast<int>(plies_.size())) {
+  const int index = follower_.Selected();
+  if (index < 0 || index >= static_cast<int>(follower_.Rows().size())) {
     board_->Show(std::nullopt, std::nullopt);
     return;
   }
-  board_->Show(plies_[static_cast<std::size_t>(selected_)], verdicts_[static_cast<std::size_t>(selected_)]);
+  board_->Show(follower_.Rows()[static_cast<std::size_t>(index)],
+               follower_.Verdicts()[static_cast<std::size_t>(index)]);
 }
 
 std::int16_t ReviewWindow::GraphSide() const {
@@ -322,7 +252,8 @@ void ReviewWindow::ShowGraph() {
   int lead = 0;
   std::optional<int> last;
   const review::Verdict* worst = nullptr;
-  for (const auto& v : verdicts_) {
+  const std::vector<std::optional<review::Verdict>>& verdicts = follower_.Verdicts();
+  for (const auto& v : verdicts) {
     if (!v) {
       points.push_back({});
       continue;
@@ -356,18 +287,13 @@ void ReviewWindow::ShowGraph() {
                        .arg(SquareText(worst->square))
                        .arg(worst->loss);
   }
-  if (!Complete() && !verdicts_.empty()) description << QStringLiteral("検討中");
+  if (!Complete() && !verdicts.empty()) description << QStringLiteral("検討中");
   graph_->setAccessibleDescription(description.join(QStringLiteral("。")));
-}
-
-int ReviewWindow::Known() const {
-  return static_cast<int>(
-      std::count_if(verdicts_.begin(), verdicts_.end(), [](const auto& v) { return v.has_value(); }));
 }
 
 QString ReviewWindow::SummaryLine(std::int16_t color) const {
   std::vector<review::Verdict> known;
-  for (const auto& v : verdicts_) {
+  for (const auto& v : follower_.Verdicts()) {
     if (v) known.push_back(*v);
   }
   const review::Summary s = review::Summarize(known, color);
@@ -381,26 +307,14 @@ QString ReviewWindow::SummaryLine(std::int16_t color) const {
 void ReviewWindow::ShowAccount() {
   white_->setText(SummaryLine(WHITE));
   black_->setText(SummaryLine(BLACK));
-  const int count = static_cast<int>(plies_.size());
+  const int count = static_cast<int>(follower_.Rows().size());
   if (count == 0) {
     progress_->setText(QStringLiteral("まだ手がありません"));
   } else if (Complete()) {
     progress_->setText(QStringLiteral("検討済み %1手").arg(count));
-  } else if (form_.ComputerThinking()) {
+  } else if (follower_.Paused()) {
     progress_->setText(QStringLiteral("休止中 %1／%2").arg(Known()).arg(count));
   } else {
     progress_->setText(QStringLiteral("検討中 %1／%2").arg(Known()).arg(count));
   }
-}
-
-// Once all values are in, the summary is spoken: after F3, a new game or a paste, and at the end
-// of a game; not after every move of a game that goes on, when the move itself is spoken.
-void ReviewWindow::AnnounceIfDone() {
-  if (!announcer_ || !Complete() || !isVisible()) return;
-  const std::string transcript = form_.Transcript();
-  if (transcript == announced_) return;
-  if (!openedSinceAnnounced_ && form_.State().playing != 0) return;
-  announced_ = transcript;
-  openedSinceAnnounced_ = false;
-  announcer_->Say(QStringLiteral("検討完了 ") + SummaryLine(WHITE) + QLatin1Char(' ') + SummaryLine(BLACK));
 }

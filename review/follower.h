@@ -1,0 +1,147 @@
+// The review as it follows the game: a row for each move of the record, with its verdict once it
+// is worked out; rows still right kept as the game goes on, verdicts met before filled in at once,
+// answers of work no longer wanted dropped, the work paused while the computer thinks and taken
+// up after, and the selected move. Plain C++: the 検討 window shows what it holds, and the tests
+// drive it with the game itself against the recording fake of the window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "record/game_observer.h"
+#include "review/review.h"
+
+namespace review {
+
+// Where the follower's verdicts are worked out, and how they come back to it. The window works
+// them out on a thread of its own and hands each to its event thread; the tests work them out when
+// they say so.
+class Runner {
+ public:
+  using Done = std::function<void(const Verdict&)>;
+  using Finished = std::function<void()>;
+
+  virtual ~Runner() = default;
+  // Stops earlier work, then judges `plies` in the order given. Each verdict goes to `done`, and
+  // `finished` is called once all are in: on the caller's thread, and never before Start has
+  // returned.
+  virtual void Start(std::vector<Ply> plies, Done done, Finished finished) = 0;
+  // Stops the work at once: nothing more is judged. What was already on its way to the caller's
+  // thread may still be handed over after.
+  virtual void Stop() = 0;
+  // Work started is neither done nor stopped.
+  virtual bool Busy() const = 0;
+  // Runs `then` on the caller's thread once the handler at work there has returned.
+  virtual void Later(std::function<void()> then) = 0;
+};
+
+// The work on a Worker's thread. `post` hands a task to the thread the follower lives on, to run
+// there once the handler at work has returned: the window posts it to its event loop.
+class ThreadRunner final : public Runner {
+ public:
+  using Post = std::function<void(std::function<void()>)>;
+  explicit ThreadRunner(Post post) : post_(std::move(post)) {}
+
+  void Start(std::vector<Ply> plies, Done done, Finished finished) override;
+  void Stop() override { worker_.Stop(); }
+  bool Busy() const override { return worker_.Busy(); }
+  void Later(std::function<void()> then) override { post_(std::move(then)); }
+
+ private:
+  Post post_;
+  Worker worker_;
+};
+
+class Follower final : public GameObserver {
+ public:
+  // What the follower tells whoever shows it, on its own thread.
+  class View {
+   public:
+    virtual ~View() = default;
+    // The rows were brought in line with the record: those from `kept` on are new (the ones
+    // before keep their verdicts). Also told with none new, as a new game may be seen from
+    // another side.
+    virtual void RowsChanged(std::size_t kept) = 0;
+    // Row `index` has its verdict.
+    virtual void VerdictArrived(std::size_t index) = 0;
+    virtual void SelectionChanged() = 0;
+    // The work has started, stopped or paused.
+    virtual void ProgressChanged() = 0;
+    // Every verdict is in, and both sides' accounts are to be spoken: once after the window
+    // opens, after a new game or a paste, and at the end of a game, not after each move of a
+    // game that goes on.
+    virtual void SummaryDue() = 0;
+  };
+
+  // Neither is owned; both outlive the follower.
+  Follower(Runner& runner, View& view) : runner_(runner), view_(view) {}
+  ~Follower() override { runner_.Stop(); }
+  Follower(const Follower&) = delete;
+  Follower& operator=(const Follower&) = delete;
+
+  // The game: it is told of every change, open or not, and follows it only while open. Cheap: the
+  // rows are brought in line once the game's handler has returned, and work the change made
+  // needless (moves taken away, or the computer's pause begun) is stopped at once.
+  void RecordChanged(const std::vector<Move>& moves, bool inPlay) override;
+  void ThinkingChanged(bool thinking) override;
+
+  // The window has opened, or is asked for again: the rows are brought in line at once, and the
+  // work taken up.
+  void Open();
+  // The window has closed: the work stops, and nothing more happens until it opens again.
+  void Close();
+  bool IsOpen() const { return open_; }
+
+  // A row a move of the record, each with its verdict once it is worked out.
+  const std::vector<Ply>& Rows() const { return plies_; }
+  const std::vector<std::optional<Verdict>>& Verdicts() const { return verdicts_; }
+  int Known() const;
+  bool Complete() const { return !verdicts_.empty() && Known() == static_cast<int>(verdicts_.size()); }
+  // Verdicts are being worked out.
+  bool Working() const { return runner_.Busy(); }
+  // The computer thinks its move: the work waits.
+  bool Paused() const { return thinking_; }
+  // The selected move, as its index in the rows; -1 with no rows. The newest move while the
+  // selection is on the last row, else the same row while it is there.
+  int Selected() const { return selected_; }
+  void Select(int index);
+
+ private:
+  void SyncLater();
+  void Sync();
+  void Resume();
+  void StopWork();
+  void Arrived(std::uint64_t generation, const Verdict& verdict);
+  void Finished(std::uint64_t generation);
+  void SummaryIfDue();
+  bool Extends(const std::vector<Move>& moves) const;
+
+  Runner& runner_;
+  View& view_;
+  bool open_ = false;
+  // The game as it was last told.
+  std::vector<Move> moves_;
+  bool inPlay_ = false;
+  bool thinking_ = false;
+
+  std::vector<Ply> plies_;
+  std::vector<std::optional<Verdict>> verdicts_;
+  // Every verdict worked out while this follower lived, by its position and the square played:
+  // after 待った and the same move again, or the same game pasted anew, its row is filled at once.
+  std::map<std::tuple<std::uint64_t, std::uint64_t, int>, Verdict> known_;
+  // Each start of the work has its number; what an earlier start still hands over is dropped.
+  std::uint64_t generation_ = 0;
+  bool syncPending_ = false;
+  int selected_ = -1;
+  // The record whose summary was last spoken, so that it is spoken once.
+  std::string announced_;
+  bool openedSinceAnnounced_ = false;
+};
+
+}  // namespace review

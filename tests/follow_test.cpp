@@ -1,0 +1,435 @@
+// The review as it follows the game, driven by the game itself (Form1 on the recording fake of the
+// window): the rows of the record's moves with the review's own verdicts, rows still right kept
+// through moves, 待った and pastes and the others replaced, verdicts met before filled at once for
+// the same position and square only, answers of stopped work dropped, the work paused through the
+// computer's pause, the selection, and the summary once. The work is done when the test says so.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "record/transcript.h"
+#include "review/follower.h"
+#include "review/review.h"
+#include "tests/legal_moves.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using review::Ply;
+using review::Verdict;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+// The review's own verdict on a move, worked out once for all the tests.
+const Verdict& JudgedOnce(const Ply& ply) {
+  static std::map<std::tuple<std::uint64_t, std::uint64_t, int>, Verdict> judged;
+  const auto key = std::tuple{ply.before.player, ply.before.opponent, review::SquareOf(ply.move)};
+  auto it = judged.find(key);
+  if (it == judged.end()) it = judged.emplace(key, *review::Judge(ply)).first;
+  return it->second;
+}
+
+// The work as the window's thread would do it, a move at a time when the test says: Step judges
+// the next move and sends its verdict on its way; RunLater hands over what is on its way and runs
+// what the follower asked to run later, as the window's event loop does once a handler returns.
+class StepRunner final : public review::Runner {
+ public:
+  void Start(std::vector<Ply> plies, Done done, Finished finished) override {
+    Stop();
+    std::vector<int> numbers;
+    for (const Ply& ply : plies) numbers.push_back(ply.number);
+    started.push_back(numbers);
+    work_ = std::move(plies);
+    next_ = 0;
+    done_ = std::move(done);
+    finished_ = std::move(finished);
+    busy_ = true;
+  }
+  void Stop() override {
+    if (busy_) ++stops;
+    busy_ = false;
+  }
+  bool Busy() const override { return busy_; }
+  void Later(std::function<void()> then) override { later_.push_back(std::move(then)); }
+
+  // Judges the next move of the work; false when there is none.
+  bool Step() {
+    if (!busy_) return false;
+    Verdict v = JudgedOnce(work_[next_++]);
+    // As a verdict from the worker's thread, stamped with the work's own move.
+    later_.push_back([done = done_, v] { done(v); });
+    if (next_ == work_.size()) {
+      busy_ = false;
+      later_.push_back(finished_);
+    }
+    return true;
+  }
+  void RunLater() {
+    while (!later_.empty()) {
+      std::function<void()> task = std::move(later_.front());
+      later_.pop_front();
+      task();
+    }
+  }
+  // Everything, to the end of the work; a follower that would start it again and again fails.
+  void RunAll() {
+    RunLater();
+    for (int steps = 0; Step(); ++steps) {
+      if (steps == kMostSteps) {
+        ADD_FAILURE() << "the work never ends";
+        Stop();
+        return;
+      }
+      RunLater();
+    }
+  }
+
+  // The moves of each start of the work, by number.
+  std::vector<std::vector<int>> started;
+  int stops = 0;
+
+ private:
+  // Far more than the moves of every game the tests play.
+  static constexpr int kMostSteps = 1000;
+  std::vector<Ply> work_;
+  std::size_t next_ = 0;
+  Done done_;
+  Finished finished_;
+  bool busy_ = false;
+  std::deque<std::function<void()>> later_;
+};
+
+// What the window is told, a line an event.
+struct ToldView final : review::Follower::View {
+  void RowsChanged(std::size_t kept) override { events.push_back("rows from " + std::to_string(kept)); }
+  void VerdictArrived(std::size_t index) override { events.push_back("verdict " + std::to_string(index)); }
+  void SelectionChanged() override {}
+  void ProgressChanged() override {}
+  void SummaryDue() override { ++summaries; }
+  std::vector<std::string> Take() { return std::exchange(events, {}); }
+  std::vector<std::string> events;
+  int summaries = 0;
+};
+
+// The game, the follower told of it by the game, and its work.
+struct Followed {
+  explicit Followed(bool twoPeople = true) {
+    if (twoPeople) {
+      rig.w.Select(Control::Option3);
+    }
+    rig.form.AddObserver(follower);
+  }
+  ~Followed() { rig.form.RemoveObserver(follower); }
+  void Paste(const std::string& transcript) { ASSERT_TRUE(rig.form.Replay(transcript)); }
+  // A press on the first square where the side to move may play.
+  void PlayFirstSquare() {
+    const GameState& g = rig.g();
+    const auto squares = LegalSquares(g, Opposite(g.moveColor));
+    ASSERT_FALSE(squares.empty());
+    rig.Press(squares.front().first, squares.front().second);
+  }
+  // Every row against the review's own verdict on its move, field by field.
+  void ExpectEveryRowJudged() {
+    const std::vector<Ply> plies = review::Plies(rig.form.Moves());
+    ASSERT_EQ(follower.Rows().size(), plies.size());
+    ASSERT_EQ(follower.Verdicts().size(), plies.size());
+    for (std::size_t i = 0; i < plies.size(); ++i) {
+      SCOPED_TRACE("row " + std::to_string(i));
+      EXPECT_EQ(follower.Rows()[i].move, plies[i].move);
+      EXPECT_EQ(follower.Rows()[i].before, plies[i].before);
+      ASSERT_TRUE(follower.Verdicts()[i].has_value());
+      const Verdict& v = *follower.Verdicts()[i];
+      const Verdict& judged = JudgedOnce(plies[i]);
+      EXPECT_EQ(v.number, plies[i].number);
+      EXPECT_EQ(v.move, plies[i].move);
+      EXPECT_EQ(v.square, review::SquareOf(plies[i].move));
+      EXPECT_EQ(v.value, judged.value);
+      EXPECT_EQ(v.bestSquare, judged.bestSquare);
+      EXPECT_EQ(v.bestValue, judged.bestValue);
+      EXPECT_EQ(v.loss, judged.loss);
+      EXPECT_EQ(v.values, judged.values);
+    }
+  }
+
+  Rig rig;
+  StepRunner runner;
+  ToldView view;
+  review::Follower follower{runner, view};
+};
+
+// Six moves of an opening, the first player (white) first; another that shares its first three.
+constexpr const char* kSixMoves = "d3c5d6e3b4c6";
+
+// The opening's first `shared` moves, then each side's first square, to `length` moves.
+std::string Branch(std::size_t shared, std::size_t length) {
+  Followed other;
+  if (shared == 0) {
+    other.rig.form.Click(Control::kaisi);
+  } else {
+    other.Paste(std::string(kSixMoves).substr(0, 2 * shared));
+  }
+  for (std::size_t i = shared; i < length; ++i) other.PlayFirstSquare();
+  return other.rig.form.Transcript();
+}
+
+}  // namespace
+
+TEST(Follower, NothingIsWorkedOutWhileClosed) {
+  Followed f;
+  f.Paste(kSixMoves);
+  f.runner.RunAll();
+  EXPECT_TRUE(f.runner.started.empty());
+  EXPECT_TRUE(f.follower.Rows().empty());
+  EXPECT_THAT(f.view.Take(), IsEmpty());
+
+  // Opened: the rows at once, and the work on all of them.
+  f.follower.Open();
+  EXPECT_EQ(f.follower.Rows().size(), 6u);
+  EXPECT_TRUE(f.follower.Working());
+  EXPECT_THAT(f.runner.started, ElementsAre(ElementsAre(1, 2, 3, 4, 5, 6)));
+  EXPECT_EQ(f.follower.Selected(), 5) << "the last move at first";
+  f.runner.RunAll();
+  f.ExpectEveryRowJudged();
+  EXPECT_TRUE(f.follower.Complete());
+  EXPECT_FALSE(f.follower.Working());
+  EXPECT_THAT(f.view.Take(),
+              ElementsAre("rows from 0", "verdict 0", "verdict 1", "verdict 2", "verdict 3", "verdict 4", "verdict 5"));
+
+  // Closed in the middle of the work: it stops, and moves made meanwhile wait for the next opening.
+  f.PlayFirstSquare();
+  f.runner.RunLater();
+  ASSERT_TRUE(f.follower.Working());
+  f.follower.Close();
+  EXPECT_FALSE(f.follower.Working());
+  f.PlayFirstSquare();
+  f.runner.RunAll();
+  EXPECT_EQ(f.follower.Rows().size(), 7u);
+  EXPECT_EQ(f.follower.Known(), 6);
+  f.follower.Open();
+  EXPECT_THAT(f.runner.started.back(), ElementsAre(7, 8));
+  f.runner.RunAll();
+  f.ExpectEveryRowJudged();
+}
+
+// A move adds a row while the work goes on, 待った takes it away, and rows still right keep their
+// verdicts; the same move again is filled at once, a different square from the same position is
+// judged as its own move.
+TEST(Follower, FollowsMovesAndTakeBack) {
+  Followed f;
+  f.rig.form.Click(Control::kaisi);
+  f.follower.Open();
+  EXPECT_TRUE(f.follower.Rows().empty());
+  EXPECT_FALSE(f.follower.Working());
+
+  f.PlayFirstSquare();
+  EXPECT_TRUE(f.follower.Rows().empty()) << "brought in line once the handler has returned";
+  f.runner.RunLater();
+  ASSERT_EQ(f.follower.Rows().size(), 1u);
+  ASSERT_TRUE(f.follower.Working());
+  // A move while the first one is judged: the work goes on, and the new move waits for it.
+  f.PlayFirstSquare();
+  f.runner.RunLater();
+  EXPECT_EQ(f.runner.stops, 0);
+  EXPECT_EQ(f.follower.Rows().size(), 2u);
+  f.runner.RunAll();
+  EXPECT_THAT(f.runner.started, ElementsAre(ElementsAre(1), ElementsAre(2)));
+  f.ExpectEveryRowJudged();
+  EXPECT_EQ(f.follower.Selected(), 1) << "the selection follows the newest move";
+
+  const Move second = f.rig.form.Moves().back();
+  ASSERT_TRUE(f.rig.form.TakeBack());
+  f.runner.RunAll();
+  EXPECT_EQ(f.follower.Rows().size(), 1u);
+  f.ExpectEveryRowJudged();
+
+  // The same move again: its verdict is known, and no work starts.
+  f.rig.Press(second.col, second.row);
+  f.runner.RunAll();
+  EXPECT_EQ(f.runner.started.size(), 2u);
+  EXPECT_TRUE(f.follower.Complete());
+  f.ExpectEveryRowJudged();
+
+  // Another square from the same position: its own verdict, not the one met before.
+  ASSERT_TRUE(f.rig.form.TakeBack());
+  const GameState& g = f.rig.g();
+  const auto squares = LegalSquares(g, Opposite(g.moveColor));
+  ASSERT_GE(squares.size(), 2u);
+  const auto other = squares.front() == std::pair<int, int>{second.col, second.row} ? squares[1] : squares[0];
+  f.rig.Press(other.first, other.second);
+  f.runner.RunLater();
+  EXPECT_FALSE(f.follower.Verdicts()[1].has_value());
+  EXPECT_THAT(f.runner.started.back(), ElementsAre(2));
+  f.runner.RunAll();
+  f.ExpectEveryRowJudged();
+}
+
+// After a paste, the rows of the moves it shares with the game before keep their verdicts and every
+// other row is the new game's own: none keeps an old verdict, whatever its place. Work on moves
+// that went stops within the paste, and what it still hands over is dropped.
+TEST(Follower, APasteLeavesNoVerdictOfTheGameBefore) {
+  struct Case {
+    const char* name;
+    std::string transcript;
+    std::vector<int> judged;  // the moves judged anew
+  };
+  const Case cases[] = {
+      {"the same first three moves, then others", Branch(3, 6), {4, 5, 6}},
+      {"a different game from the first move on, as long", Branch(0, 6), {1, 2, 3, 4, 5, 6}},
+      {"a longer game from the same first five", Branch(5, 8), {6, 7, 8}},
+      {"a shorter one", std::string(kSixMoves).substr(0, 8), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Followed f;
+    f.Paste(kSixMoves);
+    f.follower.Open();
+    f.runner.RunAll();
+    ASSERT_TRUE(f.follower.Complete());
+    ASSERT_NE(c.transcript, kSixMoves);
+
+    f.Paste(c.transcript);
+    f.runner.RunAll();
+    f.ExpectEveryRowJudged();
+    if (c.judged.empty()) {
+      EXPECT_EQ(f.runner.started.size(), 1u);
+    } else {
+      EXPECT_THAT(f.runner.started.back(), ElementsAreArray(c.judged));
+    }
+
+    // The paste while the first game's verdicts are on their way: stopped at once, and what the
+    // work still hands over leaves no verdict of the first game in the second.
+    Followed early;
+    early.Paste(kSixMoves);
+    early.follower.Open();
+    EXPECT_TRUE(early.runner.Step());
+    EXPECT_TRUE(early.runner.Step());
+    early.Paste(c.transcript);
+    EXPECT_EQ(early.runner.stops, 1) << "stopped within the paste";
+    EXPECT_FALSE(early.follower.Working());
+    early.runner.RunAll();
+    early.ExpectEveryRowJudged();
+  }
+}
+
+// The engine is the computer's while it thinks: the work stops as the pause begins, waits through
+// it and goes on after the computer's move, or its pass.
+TEST(Follower, WaitsWhileTheComputerThinks) {
+  // The person (white) plays h8 next, and the computer then has no square.
+  constexpr const char* kComputerWillPass = "f5d6c3d3c4f3f4f6d2d1c6c5g6h7e2c2e6b6g4h3f7e8f8g8h6h5h4f2";
+  Followed f(false);
+  f.Paste(kComputerWillPass);
+  f.follower.Open();
+  ASSERT_TRUE(f.follower.Working());
+  EXPECT_TRUE(f.runner.Step());
+
+  f.rig.Press(8, 8);
+  ASSERT_TRUE(f.rig.form.ComputerThinking());
+  EXPECT_EQ(f.runner.stops, 1) << "stopped as the pause begins";
+  EXPECT_FALSE(f.follower.Working());
+  EXPECT_TRUE(f.follower.Paused());
+  f.runner.RunAll();
+  EXPECT_FALSE(f.follower.Working());
+  EXPECT_EQ(f.follower.Rows().size(), 29u);
+  EXPECT_EQ(f.runner.started.size(), 1u) << "nothing starts during the pause";
+
+  // The computer passes: the record is the same, and the work goes on.
+  ASSERT_TRUE(f.rig.w.RunPause());
+  ASSERT_EQ(f.rig.w[Control::Label2].caption, "黒はパス");
+  EXPECT_FALSE(f.follower.Paused());
+  f.runner.RunLater();
+  EXPECT_TRUE(f.follower.Working());
+  f.runner.RunAll();
+  f.ExpectEveryRowJudged();
+
+  // A move and the computer's answer: its row is judged after the pause.
+  f.PlayFirstSquare();
+  f.runner.RunAll();
+  EXPECT_TRUE(f.follower.Paused());
+  EXPECT_FALSE(f.follower.Complete());
+  ASSERT_TRUE(f.rig.w.RunPause());
+  f.runner.RunAll();
+  EXPECT_EQ(f.follower.Rows().size(), 31u);
+  f.ExpectEveryRowJudged();
+}
+
+TEST(Follower, TheSelectionFollowsTheNewestMoveUnlessAnotherIsChosen) {
+  Followed f;
+  f.Paste(kSixMoves);
+  f.follower.Open();
+  EXPECT_EQ(f.follower.Selected(), 5);
+  struct Step {
+    const char* name;
+    std::function<void(Followed&)> act;
+    int selected;
+  };
+  const Step steps[] = {
+      {"a move with the last row selected", [](Followed& g) { g.PlayFirstSquare(); }, 6},
+      {"an earlier row chosen", [](Followed& g) { g.follower.Select(2); }, 2},
+      {"a move with an earlier row selected", [](Followed& g) { g.PlayFirstSquare(); }, 2},
+      {"past the last row", [](Followed& g) { g.follower.Select(40); }, 7},
+      {"back to an earlier row", [](Followed& g) { g.follower.Select(6); }, 6},
+      {"待った twice, to fewer rows than the selected one",
+       [](Followed& g) {
+         ASSERT_TRUE(g.rig.form.TakeBack());
+         ASSERT_TRUE(g.rig.form.TakeBack());
+       },
+       5},
+      {"and a move: the last row again", [](Followed& g) { g.PlayFirstSquare(); }, 6},
+      {"開始: no rows", [](Followed& g) { g.rig.form.Click(Control::kaisi); }, -1},
+      {"a paste", [](Followed& g) { g.Paste(kSixMoves); }, 5},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act(f);
+    f.runner.RunAll();
+    EXPECT_EQ(f.follower.Selected(), step.selected);
+  }
+}
+
+// Once every verdict is in, the summary is due once: after the window opens, a paste and the end
+// of a game, not after each move of a game that goes on.
+TEST(Follower, TheSummaryIsDueOnceWhenEveryVerdictIsIn) {
+  Followed f;
+  f.Paste(kSixMoves);
+  f.follower.Open();
+  EXPECT_EQ(f.view.summaries, 0);
+  f.runner.RunAll();
+  EXPECT_EQ(f.view.summaries, 1);
+  f.follower.Open();
+  EXPECT_EQ(f.view.summaries, 1) << "not again for the same game";
+
+  f.PlayFirstSquare();
+  f.runner.RunAll();
+  ASSERT_TRUE(f.follower.Complete());
+  EXPECT_EQ(f.view.summaries, 1) << "not after a move of a game that goes on";
+
+  f.follower.Close();
+  f.follower.Open();
+  f.runner.RunAll();
+  EXPECT_EQ(f.view.summaries, 2) << "opened again on a game that has gone on";
+
+  f.Paste(Branch(0, 6));
+  f.runner.RunAll();
+  EXPECT_EQ(f.view.summaries, 3) << "a paste of another game";
+
+  // At the end of a game, here one that the first player's ninth move wins by taking every disc.
+  Followed ending;
+  ending.Paste(std::string("d3c3b3d2e1d6d7e3f4", 16));
+  ending.follower.Open();
+  ending.runner.RunAll();
+  EXPECT_EQ(ending.view.summaries, 1);
+  ending.rig.Press(6, 4);
+  ASSERT_EQ(ending.rig.g().playing, 0);
+  ASSERT_EQ(ending.rig.g().discCount[BLACK], 0);
+  ending.runner.RunAll();
+  EXPECT_EQ(ending.view.summaries, 2) << "the end of the game";
+}

@@ -14,7 +14,7 @@ Level LevelSettings(int level) {
     case 3: return {3, 10, 14};
     case 4: return {5, 14, 16};
     case 5: return {7, 16, 18};
-    default: return {60, 22, 20, true, 0, 21};
+    default: return {60, 22, 20, true, 0, 21, kTopSelectivity};
   }
 }
 

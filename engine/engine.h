@@ -32,6 +32,10 @@ struct Level {
   double selectivity = 0;
 };
 
+// How selectively the top level searches the middle game, chosen by matches of the top level
+// against itself at other confidences (docs/engine.md).
+inline constexpr double kTopSelectivity = 1.0;
+
 // The settings of the levels kFirstSearchLevel to kTopLevel.
 Level LevelSettings(int level);
 

@@ -101,8 +101,10 @@ std::optional<int> Search::ProbCut(const Position& p, int depth, int alpha, int 
   const double margin = confidence_ * spread;
   // No value lies beyond a finished game's, so a bound beyond it cuts nothing.
   const int most = Hundredths(64);
-  const int high = beta >= most ? most + 1 : static_cast<int>(std::ceil((beta + margin - offset) / slope));
-  const int low = alpha <= -most ? -most - 1 : static_cast<int>(std::floor((alpha - margin - offset) / slope));
+  const double up = (beta + margin - offset) / slope;
+  const double down = (alpha - margin - offset) / slope;
+  const int high = beta >= most || up > most ? most + 1 : static_cast<int>(std::ceil(up));
+  const int low = alpha <= -most || down < -most ? -most - 1 : static_cast<int>(std::floor(down));
   if (high > most && low < -most) return std::nullopt;
   const int v = Midgame(p, shallow, std::max(low, -most - 1), std::min(high, most + 1));
   if (budget_.Over()) return 0;

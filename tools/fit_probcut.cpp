@@ -39,17 +39,18 @@ using engine::Position;
 
 constexpr int kFewest = 10;
 constexpr int kMost = 58;
+// The deepest search made of each position, unless --deepest says otherwise.
 constexpr int kDeepest = 11;
 constexpr int kSpread = 3;
 constexpr double kRandomMove = 0.05;
 
 struct Sample {
   int empty = 0;
-  std::array<int, kDeepest + 1> values{};
+  std::vector<int> values;
   bool kept = false;
 };
 
-Sample Take(int index) {
+Sample Take(int index, int deepest) {
   std::mt19937 rng(static_cast<std::uint32_t>(20261219u + 7919u * static_cast<std::uint32_t>(index)));
   Sample s;
   const int target = std::uniform_int_distribution<int>(kFewest, kMost)(rng);
@@ -69,7 +70,7 @@ Sample Take(int index) {
   }
   if (engine::Moves(p) == 0) return s;
   engine::Search search(18, nullptr, &engine::GamePatterns());
-  for (int d = 0; d <= kDeepest; ++d) s.values[static_cast<std::size_t>(d)] = search.Value(p, d);
+  for (int d = 0; d <= deepest; ++d) s.values.push_back(search.Value(p, d));
   s.empty = p.EmptyCount();
   s.kept = true;
   return s;
@@ -82,6 +83,8 @@ struct Line {
 };
 
 Line FitLine(const std::vector<const Sample*>& samples, int shallow, int deep) {
+  // Too few positions tell nothing: the shallow value is taken as it is, with no spread.
+  if (samples.size() < 3) return {};
   const double n = static_cast<double>(samples.size());
   double mx = 0, my = 0;
   for (const Sample* s : samples) {
@@ -118,6 +121,7 @@ std::array<double, 3> FitPlane(const std::vector<std::array<double, 3>>& points)
     }
   }
   for (int i = 0; i < 3; ++i) {
+    if (m[i][i] == 0) return {};
     for (int j = i + 1; j < 3; ++j) {
       const double f = m[j][i] / m[i][i];
       for (int k = i; k < 4; ++k) m[j][k] -= f * m[i][k];
@@ -143,18 +147,23 @@ bool ReadNumber(const char* text, int& out) {
 int main(int argc, char** argv) {
   int positions = 6000;
   int jobs = 1;
+  int deepest = kDeepest;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    int* option = arg == "--positions" ? &positions : arg == "--jobs" ? &jobs : nullptr;
-    if (option == nullptr || i + 1 >= argc || !ReadNumber(argv[++i], *option)) {
-      std::fprintf(stderr, "usage: zaruki-fit-probcut [--positions N] [--jobs J] > engine/probcut.h\n");
+    int* option = arg == "--positions" ? &positions
+                  : arg == "--jobs"    ? &jobs
+                  : arg == "--deepest" ? &deepest
+                                       : nullptr;
+    if (option == nullptr || i + 1 >= argc || !ReadNumber(argv[++i], *option) ||
+        deepest <= engine::kProbCutFewestPlies) {
+      std::fprintf(stderr, "usage: zaruki-fit-probcut [--positions N] [--jobs J] [--deepest D] > engine/probcut.h\n");
       return 2;
     }
   }
   const Clock::time_point begin = Clock::now();
   std::vector<Sample> samples(static_cast<std::size_t>(positions));
-  Parallel(positions, jobs, [&](int i) { samples[static_cast<std::size_t>(i)] = Take(i); });
-  std::fprintf(stderr, "%d positions searched to %d plies, %.0f s\n", positions, kDeepest,
+  Parallel(positions, jobs, [&](int i) { samples[static_cast<std::size_t>(i)] = Take(i, deepest); });
+  std::fprintf(stderr, "%d positions searched to %d plies, %.0f s\n", positions, deepest,
                std::chrono::duration<double>(Clock::now() - begin).count());
 
   std::printf(
@@ -162,12 +171,12 @@ int main(int argc, char** argv) {
       "// of empty squares: the deep value is slope * shallow value + offset (apart for even and odd\n"
       "// depths), give or take spread = base + perShallow * shallow depth + perDeep * deep depth, in\n"
       "// hundredths of a disc. Generated from the engine's own searches by\n"
-      "//   build/tools/zaruki-fit-probcut --positions %d --jobs J > engine/probcut.h\n"
+      "//   build/tools/zaruki-fit-probcut --positions %d%s --jobs J > engine/probcut.h\n"
       "// (the number of jobs J changes nothing but the time it takes). Do not edit by hand.\n"
       "#pragma once\n\n#include \"engine/selective.h\"\n\nnamespace engine {\n\n"
       "// even slope, even offset, odd slope, odd offset, base, per shallow, per deep\n"
       "// clang-format off\ninline constexpr ProbCutTable kFittedProbCut = {{\n",
-      positions);
+      positions, deepest == kDeepest ? "" : (" --deepest " + std::to_string(deepest)).c_str());
   for (int empty = 0; empty <= 60; ++empty) {
     const int centre = std::clamp(empty, kFewest + kSpread, kMost - kSpread);
     std::vector<const Sample*> near;
@@ -175,7 +184,7 @@ int main(int argc, char** argv) {
       if (s.kept && std::abs(s.empty - centre) <= kSpread) near.push_back(&s);
     Line parity[2];
     std::vector<std::array<double, 3>> spreads;
-    for (int deep = engine::kProbCutFewestPlies; deep <= kDeepest; ++deep) {
+    for (int deep = engine::kProbCutFewestPlies; deep <= deepest; ++deep) {
       // The deepest pair of each parity gives the line the deeper searches use.
       parity[deep % 2] = FitLine(near, engine::ProbCutShallow(deep), deep);
       // The spread from every pair of depths of one parity, so that the plane is held by more

@@ -84,7 +84,7 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
   return best;
 }
 
-// Multi-ProbCut (Buro): the value of a deep search is foretold by a shallow one as a line with a
+// Multi-ProbCut: the value of a deep search is foretold by a shallow one as a line with a
 // spread, both fitted from the engine's own searches (probcut.h). Where the forecast lies beyond
 // the window by more than `confidence_` spreads, the deep search would almost surely fail on that
 // side too, and the bound is answered without it. One search of the shallow depth with the window

@@ -2,7 +2,8 @@
 // 20 to 24 empty squares from the engine's own games:
 //
 //   build/tools/zaruki-accuracy [--depth D[,D...]] [--eval features|patterns|FILE] [--threads T]
-//                               [--search think|value] [--positions N] [--jobs J] [--solved FILE]
+//                               [--search think|value] [--selectivity C] [--positions N] [--jobs J]
+//                               [--solved FILE]
 //
 // The positions come from the engine's games, seeded otherwise than the fitting tool's and
 // played otherwise (a few random moves, then a 6-ply search with the ten features on both sides),
@@ -20,7 +21,8 @@
 // values read from a file (the shipped form, or the one before it). --search chooses the search:
 // "think" (the default) deepens a ply at a time to the depth as the levels do, "value" searches
 // the whole depth at once for a value and no move. J positions are searched at once (default 1),
-// each with a table of its own; T is the threads of each search (default 1).
+// each with a table of its own; T is the threads of each search (default 1). --selectivity makes
+// the search selective with confidence C, as the top level's is (0, the default: not).
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -173,6 +175,7 @@ struct Answer {
 struct Setup {
   int depth = 8;
   int threads = 1;
+  double selectivity = 0;
   const engine::PatternWeights* patterns = nullptr;  // the ten features when null
 };
 
@@ -187,6 +190,7 @@ constexpr Searcher kSearchers[] = {
      [](const Position& p, const Setup& setup) {
        engine::Search search(20, nullptr, setup.patterns);
        search.SetThreads(setup.threads);
+       search.SetSelectivity(setup.selectivity);
        const engine::SearchResult r = search.Think(p, setup.depth, Clock::time_point::max(), nullptr);
        return Answer{r.exact ? 100 * r.score : r.score, r.square, r.nodes};
      }},
@@ -194,6 +198,7 @@ constexpr Searcher kSearchers[] = {
     {"value",
      [](const Position& p, const Setup& setup) {
        engine::Search search(20, nullptr, setup.patterns);
+       search.SetSelectivity(setup.selectivity);
        return Answer{search.Value(p, setup.depth), engine::kPass, 0};
      }},
 };
@@ -206,7 +211,7 @@ bool ReadNumber(const std::string& s, int& out) {
 int Usage() {
   std::fprintf(stderr,
                "usage: zaruki-accuracy [--depth D[,D...]] [--eval features|patterns|FILE] [--threads T] "
-               "[--search think|value] [--positions N] [--jobs J] [--solved FILE]\n");
+               "[--search think|value] [--selectivity C] [--positions N] [--jobs J] [--solved FILE]\n");
   return 2;
 }
 
@@ -218,6 +223,7 @@ int main(int argc, char** argv) {
   const Searcher* searcher = &kSearchers[0];
   std::string solvedPath = "build/accuracy-solved.txt";
   int threads = 1, count = 500, jobs = 1;
+  double selectivity = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -238,6 +244,9 @@ int main(int argc, char** argv) {
       for (const Searcher& s : kSearchers)
         if (value == s.name) searcher = &s;
       if (searcher == nullptr) return Usage();
+    } else if (arg == "--selectivity") {
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), selectivity);
+      if (error != std::errc() || end != value.data() + value.size() || selectivity < 0) return Usage();
     } else if (arg == "--solved") {
       solvedPath = value;
     } else if (arg == "--threads") {
@@ -253,6 +262,7 @@ int main(int argc, char** argv) {
 
   Setup setup;
   setup.threads = threads;
+  setup.selectivity = selectivity;
   std::unique_ptr<engine::PatternWeights> fromFile;
   if (eval == "patterns") {
     setup.patterns = &engine::GamePatterns();
@@ -316,6 +326,7 @@ int main(int argc, char** argv) {
       moved += a.square != engine::kPass;
       nodes += a.nodes;
     }
+    if (selectivity > 0) std::printf("selectivity %.2f, ", selectivity);
     std::printf("depth %d, %s: mean absolute error %.2f discs (", depth, eval.c_str(), absolute / count);
     for (int e = 0; e < kEmptySpread; ++e)
       std::printf("%s%d empty %.2f", e ? ", " : "", kFewestEmpty + e, ofEmpty[e] ? byEmpty[e] / ofEmpty[e] : 0.0);

@@ -28,9 +28,11 @@ void Follower::RecordChanged(const std::vector<Move>& moves, bool inPlay) {
   const bool started = std::exchange(gameStarted_, false);
   if (open_) {
     const bool firstPart = moves.size() < moves_.size() && std::equal(moves.begin(), moves.end(), moves_.begin());
-    if ((started && !moves.empty() && !firstPart) || (inPlay_ && !inPlay && !moves.empty())) {
+    if (started) {
+      summaryWanted_ = !moves.empty() && !firstPart;
+    } else if (inPlay_ && !inPlay && !moves.empty()) {
       summaryWanted_ = true;
-    } else if (!started && inPlay && moves.size() > moves_.size()) {
+    } else if (inPlay && moves.size() > moves_.size()) {
       summaryWanted_ = false;
     }
   }

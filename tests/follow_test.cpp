@@ -443,6 +443,17 @@ TEST(Follower, TheSummaryIsDueOnceWhenEveryVerdictIsIn) {
   ASSERT_TRUE(f.follower.Complete());
   EXPECT_EQ(f.view.summaries, 4) << "not for the first part of the game shown";
 
+  // Played on from an earlier move before the summary was said: not for the first part either.
+  Followed early;
+  early.Paste(kSixMoves);
+  early.follower.Open();
+  early.runner.RunLater();
+  const std::vector<Move> firstMoves(early.rig.form.Moves().begin(), early.rig.form.Moves().begin() + 2);
+  early.rig.form.Replay(firstMoves);
+  early.runner.RunAll();
+  ASSERT_TRUE(early.follower.Complete());
+  EXPECT_EQ(early.view.summaries, 0);
+
   // Opened before the first move: not after the moves of the game that follows.
   Followed fresh;
   fresh.rig.form.Click(Control::kaisi);

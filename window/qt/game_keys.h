@@ -3,13 +3,17 @@
 // it, and in the help and strength windows while they are open; each only asks Form1 or the view aids to act.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QRect>
+#include <QSize>
 #include <functional>
 #include <utility>
 
 class Announcer;
 class Form1;
 class HelpWindow;
+class QDialog;
 class ReviewWindow;
 class StrengthWindow;
 class QWidget;
@@ -26,6 +30,9 @@ class GameKeys final : public QObject {
   void SetCaptionHold(std::function<void(bool)> hold) { hold_ = std::move(hold); }
   // Told when a replayed transcript has started a new game, as 開始 would.
   void SetNewGameShown(std::function<void()> shown) { newGame_ = std::move(shown); }
+  // Where the game window's controls and title bar are on the screen, for the windows beside it
+  // to keep clear of.
+  void SetControlAreas(std::function<QList<QRect>()> areas) { controlAreas_ = std::move(areas); }
 
  private:
   // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
@@ -37,6 +44,9 @@ class GameKeys final : public QObject {
   void TakeBack();
   void Copy();
   void Paste();
+  // Shows `dialog` beside the game window and the other small windows open. A window that can be
+  // made smaller to fit the screen says how small: `least`.
+  void ShowBeside(QDialog& dialog, QSize least = {});
   void ShowHelp();
   void ShowStrength();
   void ShowReview();
@@ -51,4 +61,5 @@ class GameKeys final : public QObject {
   Announcer* announcer_ = nullptr;
   std::function<void(bool)> hold_;
   std::function<void()> newGame_;
+  std::function<QList<QRect>()> controlAreas_;
 };

@@ -83,10 +83,22 @@ void GameKeys::Paste() {
   if (hold_) hold_(true);
   const bool replayed = form_.Replay(text);
   if (hold_) hold_(false);
-  if (!replayed) return;
+  if (replayed) Replayed(QStringLiteral("棋譜を再現"));
+}
+
+void GameKeys::PlayFrom(const std::vector<Move>& moves) {
+  if (hold_) hold_(true);
+  form_.Replay(moves);
+  if (hold_) hold_(false);
+  // Said as the move the player is at: 12手目から.
+  Replayed(QStringLiteral("%1手目から").arg(moves.size() + 1));
+  if (playingOn_) playingOn_();
+}
+
+void GameKeys::Replayed(const QString& notice) {
   if (newGame_) newGame_();
   if (announcer_) {
-    announcer_->Say(QStringLiteral("棋譜を再現"));
+    announcer_->Say(notice);
     announcer_->SayPosition();
   }
 }
@@ -148,8 +160,11 @@ void GameKeys::ShowReview() {
   // the review. The game's keys work in it, so that the game can go on while it is open.
   if (!review_) {
     review_ = new ReviewWindow(&window_, form_, announcer_);
+    review_->SetPlayFrom([this](const std::vector<Move>& moves) { PlayFrom(moves); });
     BindPlayKeys(*review_);
     BindWindowKeys(*review_);
   }
+  // Made smaller where the screen has no room for it beside the game.
+  ShowBeside(*review_, review_->LeastSize());
   review_->Open();
 }

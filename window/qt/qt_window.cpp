@@ -235,6 +235,12 @@ QtWindow::QtWindow(double pauseScale, std::optional<int> level) : pauseScale_(pa
   keys->SetNewGameShown([this] {
     if (board_) board_->ResetCursor();
   });
+  // ここから打つ: the player plays on at the board.
+  keys->SetPlayingOn([this] {
+    raise();
+    activateWindow();
+    if (board_) board_->setFocus(Qt::OtherFocusReason);
+  });
   keys->SetControlAreas([this] { return ControlAreas(); });
 
   form_.SetLevel(level.value_or(SavedLevel()));

@@ -224,9 +224,13 @@ ReviewWindow::ReviewWindow(QWidget* gameWindow, Form1& form, Announcer* announce
   setTabOrder(list_, playFromButton_);
   setTabOrder(playFromButton_, close);
 
-  // The smallest the window can be laid out at, with the board above the accounts, and the width
-  // from which it goes beside them.
-  wideFrom_ = layout->totalMinimumSize().width();
+  // The width from which the small board goes beside the accounts, each account then on a line of
+  // its own, and the smallest the window can be laid out at, with the board above them.
+  const int accountWidth =
+      fontMetrics().horizontalAdvance(QStringLiteral("白：損 000石　印 00手　最大 00手目 a1 00石")) +
+      fontMetrics().height();
+  wideFrom_ = layout->contentsMargins().left() + layout->contentsMargins().right() + board_->minimumSizeHint().width() +
+              middle_->spacing() + accountWidth;
   middle_->setDirection(QBoxLayout::TopToBottom);
   least_ = layout->totalMinimumSize();
   setMinimumSize(least_);

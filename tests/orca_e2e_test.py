@@ -177,6 +177,18 @@ MUST_PASS_TRANSCRIPT = ("f5f4c3e6d3g5f7e7g4b2d6e3h5g8d2e2d7c2g7h6a1d8g3h3c5f6f8g
                         "c4g1e8c7a3b1d1c6c8f1h2a2a4h1b4g6")
 
 
+def offer_on_clipboard(processes, transcript):
+    """The transcript on the X clipboard, offered by xclip until another text takes its place."""
+    clipboard = processes.start(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    clipboard.stdin.write(transcript.encode())
+    clipboard.stdin.close()
+    deadline = time.time() + 5
+    while run(["xclip", "-o", "-selection", "clipboard"], text=True).stdout != transcript:
+        check(time.time() < deadline, "the transcript did not reach the clipboard")
+        time.sleep(0.1)
+
+
 def replayed(transcript):
     """The board a transcript leads to, the side that moves next and the last square played;
     passes are left out of a transcript, so the side with no square gives its turn to the other."""
@@ -493,14 +505,7 @@ def play(ear):
 
     # A transcript pasted from the clipboard: one notice with the position it leads to, where
     # white must pass.
-    clipboard = ear.processes.start(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    clipboard.stdin.write(MUST_PASS_TRANSCRIPT.encode())
-    clipboard.stdin.close()
-    deadline = time.time() + 5
-    while run(["xclip", "-o", "-selection", "clipboard"], text=True).stdout != MUST_PASS_TRANSCRIPT:
-        check(time.time() < deadline, "the transcript did not reach the clipboard")
-        time.sleep(0.1)
+    offer_on_clipboard(ear.processes, MUST_PASS_TRANSCRIPT)
     game.model, side, game.last = replayed(MUST_PASS_TRANSCRIPT)
     check(side == "W" and not legal_squares(game.model, "W") and legal_squares(game.model, "B"),
           "the transcript does not leave white to pass")
@@ -594,14 +599,7 @@ def review(ear, game):
 
     # A whole game pasted with the review in front: its notice, then the summary once every move is
     # judged, once.
-    clipboard = ear.processes.start(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    clipboard.stdin.write(WHOLE_GAME.encode())
-    clipboard.stdin.close()
-    deadline = time.time() + 5
-    while run(["xclip", "-o", "-selection", "clipboard"], text=True).stdout != WHOLE_GAME:
-        check(time.time() < deadline, "the whole game did not reach the clipboard")
-        time.sleep(0.1)
+    offer_on_clipboard(ear.processes, WHOLE_GAME)
     said = ear.press("Ctrl+V of a whole game", ["ctrl+v"], until=lambda s: "検討完了" in s, limit=40)
     said += ear.speech.settle(limit=5, quiet=4)
     ear.steps[-1] = (ear.steps[-1][0], said)

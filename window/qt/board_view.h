@@ -13,8 +13,15 @@
 #include "rules/game_state.h"
 #include "window/qt/accessible_board.h"
 
+class QPainter;
+
 // Squares a side of the board the keyboard and screen readers reach.
 inline constexpr int kBoardSquares = 8;
+
+// The keyboard cursor on a square of a board, the game's or the 検討 window's small one: a ring in
+// the game's yellow along the square's grid lines, edged in black so that it stands out on the
+// green board and on the window around it; `width` is the whole ring's.
+void PaintCursorRing(QPainter& p, const QRectF& square, qreal width);
 
 class BoardView final : public QWidget, public SquareGrid {
   Q_OBJECT

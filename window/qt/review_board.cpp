@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "window/qt/board_view.h"
 #include "window/qt/review_graph.h"
 
 namespace {
@@ -192,14 +193,8 @@ void ReviewBoard::paintEvent(QPaintEvent* /*event*/) {
     p.setFont(fitted);
     p.drawText(SquareRect(square), Qt::AlignCenter, text);
   }
-  // The cursor while the board has the focus: a ring of the game board's cursor colours.
-  if (hasFocus()) {
-    const QRectF square = QRectF(SquareRect(cursor_)).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(Qt::black, 4.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.drawRect(square);
-    p.setPen(QPen(QColor(255, 255, 0), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.drawRect(square);
-  }
+  // The cursor while the board has the focus, as on the game's board.
+  if (hasFocus()) PaintCursorRing(p, QRectF(SquareRect(cursor_)).adjusted(0.5, 0.5, -0.5, -0.5), 4.0);
 }
 
 void ReviewBoard::keyPressEvent(QKeyEvent* event) {

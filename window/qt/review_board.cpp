@@ -114,8 +114,9 @@ void ReviewBoard::AnnounceCursor() {
 
 // A screen reader hears what the picture shows: the move, the best move and each square's value.
 void ReviewBoard::Describe() {
+  // Screen readers are told of a description set anew even where it is the same.
   if (!ply_) {
-    setAccessibleDescription(QString());
+    if (!accessibleDescription().isEmpty()) setAccessibleDescription(QString());
     return;
   }
   QString text = QStringLiteral("%1手目の前 打った手 %2").arg(ply_->number).arg(SquareText(PlayedSquare(*ply_)));
@@ -128,7 +129,7 @@ void ReviewBoard::Describe() {
     }
     text += QStringLiteral(" 打てた所 ") + values.join(QStringLiteral("、"));
   }
-  setAccessibleDescription(text);
+  if (accessibleDescription() != text) setAccessibleDescription(text);
 }
 
 void ReviewBoard::paintEvent(QPaintEvent* /*event*/) {

@@ -32,6 +32,16 @@ constexpr int kShownRole = Qt::UserRole + 1;
 // The moves the graph's description names, the largest losses first.
 constexpr int kLossesTold = 3;
 
+// While values come in, the graph and the accounts are brought up to date this often rather than
+// at every value: each change is an event for screen readers, and a stream of them holds back the
+// game's notices until a later one overtakes them, and the reader drops the one overtaken.
+constexpr int kShownEveryMs = 250;
+
+// Screen readers are told of a description set anew even where it is the same.
+void SetDescription(QWidget* widget, const QString& text) {
+  if (widget->accessibleDescription() != text) widget->setAccessibleDescription(text);
+}
+
 QString ColourText(std::int16_t color) { return color == WHITE ? QStringLiteral("白") : QStringLiteral("黒"); }
 
 QString MarkName(review::Mark mark) {
@@ -237,9 +247,13 @@ ReviewWindow::ReviewWindow(QWidget* gameWindow, Form1& form, Announcer* announce
   Arrange(sizeHint());
   resize(sizeHint());
 
+  pictures_ = new QTimer(this);
+  pictures_->setSingleShot(true);
+  pictures_->setInterval(kShownEveryMs);
+  connect(pictures_, &QTimer::timeout, this, [this] { ShowGraphAndAccount(); });
+
   ShowSelected();
-  ShowGraph();
-  ShowAccount();
+  ShowGraphAndAccount();
   // 終了 and Ctrl+Q end the event loop: the work ends with it, before the windows go.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { follower_.Close(); });
   form_.AddObserver(follower_);
@@ -317,18 +331,27 @@ void ReviewWindow::RowsChanged(std::size_t kept) {
   for (int i = 0; i < list_->topLevelItemCount(); ++i) FillRow(i);
   static_cast<MoveList*>(list_)->SetQuiet(false);
   replacingRows_ = false;
-  ShowGraph();
-  ShowAccount();
+  ShowGraphAndAccount();
 }
 
 void ReviewWindow::VerdictArrived(std::size_t index) {
   FillRow(static_cast<int>(index));
   if (static_cast<int>(index) == follower_.Selected()) ShowSelected();
+  // The last value at once, the others a few times a second.
+  if (Complete()) {
+    ShowGraphAndAccount();
+  } else if (!pictures_->isActive()) {
+    pictures_->start();
+  }
+}
+
+void ReviewWindow::ProgressChanged() { ShowGraphAndAccount(); }
+
+void ReviewWindow::ShowGraphAndAccount() {
+  pictures_->stop();
   ShowGraph();
   ShowAccount();
 }
-
-void ReviewWindow::ProgressChanged() { ShowAccount(); }
 
 // Once all values are in, the summary is spoken: after F3, a new game or a paste, and at the end
 // of a game; not after every move of a game that goes on, when the move itself is spoken.
@@ -450,7 +473,7 @@ void ReviewWindow::ShowGraph() {
   }
   graph_->SetPoints(std::move(points), sideName);
   seenFrom_->setText(QStringLiteral("評価：%1から見た石差").arg(sideName));
-  list_->setAccessibleDescription(seenFrom_->text());
+  SetDescription(list_, seenFrom_->text());
 
   QStringList description{sideName + QStringLiteral("から見た石差")};
   // The largest losses, the earlier of equals first.
@@ -467,7 +490,7 @@ void ReviewWindow::ShowGraph() {
   if (!told.isEmpty()) description << QStringLiteral("損の大きい手 ") + told.join(QStringLiteral("、"));
   if (last) description << QStringLiteral("最後は %1").arg(SignedText(*last));
   if (!Complete() && !verdicts.empty()) description << QStringLiteral("検討中");
-  graph_->setAccessibleDescription(description.join(QStringLiteral("。")));
+  SetDescription(graph_, description.join(QStringLiteral("。")));
 }
 
 QString ReviewWindow::SummaryLine(std::int16_t color) const {

@@ -23,6 +23,7 @@ class Form1;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class ReviewBoard;
 class ReviewGraph;
@@ -87,6 +88,7 @@ class ReviewWindow final : public QDialog, private review::Follower::View {
   void ShowSelected();
   void ShowGraph();
   void ShowAccount();
+  void ShowGraphAndAccount();
   // A value of `verdict`'s mover, seen from the graph's side.
   int Seen(const review::Verdict& verdict, int value) const;
   QString SideName() const;
@@ -108,6 +110,8 @@ class ReviewWindow final : public QDialog, private review::Follower::View {
   // Narrower than this, the small board goes above the accounts.
   int wideFrom_ = 0;
   QSize least_;
+  // Brings the graph and the accounts up to date once it runs out, while values come in.
+  QTimer* pictures_ = nullptr;
   // The list's rows are being replaced: the current row it reports meanwhile is not a choice.
   bool replacingRows_ = false;
 

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1071,6 +1072,46 @@ TEST_F(AccessTest, TheReviewGivesTheReaderOneLineAStep) {
     Settle();
     EXPECT_EQ(FocusedCells(), std::vector<std::string>{board->SquareLine(board->Cursor()).toStdString()});
   }
+}
+
+// While a pasted game's values come in, the review keeps screen readers no busier than a few times
+// a second: the graph's description and the count of values are told as they stand then, not at
+// every value, and the list's description, which does not change, is not told at all. A stream of
+// events at every value held back the game's own notices until a later one overtook them.
+TEST_F(AccessTest, TheReviewsValuesComingInAreToldAFewTimesASecond) {
+  Key(Qt::Key_F3);
+  auto* review = window.findChild<ReviewWindow*>();
+  ASSERT_NE(review, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == review; }));
+  Settle();
+  told.clear();
+  QElapsedTimer clock;
+  clock.start();
+  QGuiApplication::clipboard()->setText(QStringLiteral(
+      "d3e3f2e2f4g1f1c3h1g4e6d2d1c4b5e7h4c5b6g3b4a5c6c1e8b3h2f5f6g6c2d7a6e1d6a4b1f7g7h8h6c7a3h3a7g5h5h7f3g8d8a2a1c8b8"
+      "f8b7a8b2g2"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return review->Complete(); }, 60000));
+  const qint64 elapsed = clock.elapsed();
+  Settle();
+  const auto count = [](QAccessible::Event type, auto named) {
+    return std::count_if(told.begin(), told.end(), [&](const Told& t) { return t.type == type && named(t.name); });
+  };
+  const auto graphTold =
+      count(QAccessible::DescriptionChanged, [](const std::string& name) { return name == "石差のグラフ"; });
+  const auto countTold = count(QAccessible::NameChanged, [](const std::string& name) {
+    return name.rfind("検討中 ", 0) == 0 || name.rfind("検討済み ", 0) == 0;
+  });
+  // Once every quarter of a second at most, and at the paste, as the work starts and ends and with
+  // the last value.
+  const qint64 most = elapsed / 250 + 6;
+  SCOPED_TRACE("the 60 values took " + std::to_string(elapsed) + " ms");
+  EXPECT_LE(graphTold, most);
+  EXPECT_LE(countTold, most);
+  EXPECT_GE(countTold, 1) << "the count of values was never told";
+  const auto listTold =
+      count(QAccessible::DescriptionChanged, [](const std::string& name) { return name == "一手ごとの評価"; });
+  EXPECT_EQ(listTold, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -427,7 +427,6 @@ void ReviewWindow::SelectionChanged() {
     }
     list_->scrollToItem(item);
   }
-  playFromButton_->setEnabled(index >= 0);
   graph_->SetSelected(index);
   ShowSelected();
 }

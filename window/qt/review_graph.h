@@ -1,7 +1,8 @@
-// The two pictures of the 検討 window: the graph of the game's value after every move, and the
-// small board with the position before the selected move.
+// The graph of the 検討 window: the game's value after every move, and how the review writes its
+// values.
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -10,16 +11,19 @@
 
 #include "review/review.h"
 
-// One move on the graph: its value after the move, from the graph's side, once worked out, and
-// its mark.
+// One move on the graph: its value after the move, from the graph's side, once worked out,
+// whether that value is exact or the engine's estimate, and its mark.
 struct GraphPoint {
   std::optional<int> value;
+  bool exact = false;
   review::Mark mark = review::Mark::None;
 };
 
 // The value after every move across the whole game: move numbers along the bottom, the disc
-// difference up the side with zero marked, marked moves drawn larger in their colour, and the
-// selected move with a line across. A click (or Left and Right with the focus) chooses a move.
+// difference up the side with zero marked, marked moves drawn larger in their colour, the part
+// of the game whose values are estimates in a lighter line, and the selected move with a line
+// across. A move still being worked out has no point. A click, or an arrow key with the focus,
+// chooses a move.
 class ReviewGraph final : public QWidget {
  public:
   explicit ReviewGraph(QWidget* parent);
@@ -30,8 +34,11 @@ class ReviewGraph final : public QWidget {
   int Selected() const { return selected_; }
   // Called with a move's index when the player chooses it on the graph.
   void SetChosen(std::function<void(int)> chosen) { chosen_ = std::move(chosen); }
-  // Where move `index` is drawn, in this widget's pixels; on the zero line while it has no value.
-  QPointF PointAt(int index) const;
+  // Where move `index` is drawn, in this widget's pixels; nothing while it has no value.
+  std::optional<QPointF> PointAt(int index) const;
+  // Where move `index` lies across, and the height of the zero line.
+  qreal XAt(int index) const;
+  qreal ZeroY() const;
   // The largest difference the side's scale shows, from 8 up to 64.
   int Scale() const;
 
@@ -52,32 +59,10 @@ class ReviewGraph final : public QWidget {
   std::function<void(int)> chosen_;
 };
 
-// The position before a move on a small board: the discs, the square played (a red frame) and
-// the best square (a blue frame), and the value of every square where the side could play.
-class ReviewBoard final : public QWidget {
- public:
-  explicit ReviewBoard(QWidget* parent);
-
-  // The position before `ply`, with the values of `verdict` once known; nothing for none.
-  void Show(const std::optional<review::Ply>& ply, const std::optional<review::Verdict>& verdict);
-  // Square 0 (a1) to 63 (h8) in this widget's pixels.
-  QRect SquareRect(int square) const;
-  // The value written on a square ("+4"), empty where the side could not play or before it is known.
-  QString ValueText(int square) const;
-
-  QSize sizeHint() const override { return {216, 216}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  void Describe();
-
-  std::optional<review::Ply> ply_;
-  std::optional<review::Verdict> verdict_;
-};
-
-// A value as the review writes it: "+4", "-2", "0".
-QString SignedText(int value);
+// A value as the review writes it: "+4", "-2", "0"; an estimate of the engine's with ≈ before
+// it, "≈+4".
+QString SignedText(int value, bool exact = true);
+// A loss in discs, "4"; "≈4" where it comes from an estimate.
+QString LossText(int loss, bool exact);
 // A square in the transcript's names: 0 is "a1", 63 is "h8".
 QString SquareText(int square);

@@ -962,6 +962,27 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
   return result;
 }
 
+SearchResult Search::Solve(const Position& p, int alpha, int beta, Clock::time_point deadline,
+                           const std::atomic<bool>* stop) {
+  nodes_ = 0;
+  nextCheck_ = 0;
+  deadline_ = deadline;
+  stop_ = stop;
+  aborted_ = false;
+  tableEmpty_ = p.EmptyCount() >= kLongSolveEmpty ? kLongSolveTableEmpty : kTableEmpty;
+  SearchResult result;
+  result.exact = true;
+  result.depth = p.EmptyCount();
+  if (Moves(p) == 0) {
+    result.score = Moves(p.opponent, p.player) == 0 ? FinalScore(p) : -Endgame(p.Passed(), -beta, -alpha, true, true);
+  } else {
+    result.score = SolveRoot(p, alpha, beta, result.square);
+  }
+  result.stopped = aborted_;
+  result.nodes = nodes_;
+  return result;
+}
+
 // On many threads each asks about a score of its own, the nearest to the guess not yet asked,
 // and a thread whose question the others' answers have made needless is halted and asks another.
 // The two questions on either side of the final score, which cost the most and which one thread

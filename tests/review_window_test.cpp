@@ -28,6 +28,7 @@
 #include "computer/computer.h"
 #include "record/transcript.h"
 #include "review/review.h"
+#include "review/work.h"
 #include "tests/legal_moves.h"
 #include "tests/watchdog.h"
 #include "window/qt/announcer.h"
@@ -46,11 +47,7 @@ const QString kWholeGame = QStringLiteral(
 
 // The verdicts worked out here, straight from the core, for the window's to be held against.
 std::vector<review::Verdict> Judged(const QString& transcript) {
-  std::vector<review::Verdict> out;
-  for (const review::Ply& ply : review::Plies(ReadTranscript(transcript.toStdString()).moves)) {
-    out.push_back(*review::Judge(ply));
-  }
-  return out;
+  return review::Review(review::Plies(ReadTranscript(transcript.toStdString()).moves));
 }
 
 QString Signed(int v) { return v > 0 ? QStringLiteral("+%1").arg(v) : QString::number(v); }
@@ -319,7 +316,7 @@ TEST_F(ReviewTest, TheReviewNeverWorksWhileTheComputerThinks) {
 // drawn above the zero line, one after which it is negative below it, where the picture has them.
 TEST_F(ReviewTest, TheGraphDrawsTheSideAheadAboveZero) {
   TwoPeople();
-  Paste(kOpening);
+  Paste(kWholeGame.left(14));  // seven moves: white ahead after some of them and behind after others
   ReviewWindow& review = OpenReview();
   ASSERT_TRUE(Completes(review));
   ReviewGraph* graph = review.Graph();
@@ -381,15 +378,16 @@ TEST_F(ReviewTest, TheGraphsKeysStepThroughTheMoves) {
 // being chosen again.
 TEST_F(ReviewTest, TheSmallBoardFillsInAsTheSelectedVerdictArrives) {
   TwoPeople();
-  Paste(kWholeGame.left(40));  // twenty moves: the last one's verdict comes a second or so after F3
+  Paste(kWholeGame.left(40));  // twenty moves: the first one's verdict comes a second or so after F3
   ReviewWindow& review = OpenReview();
-  // The last move is selected, and judged last.
-  ASSERT_EQ(review.Selected(), 19);
-  ASSERT_FALSE(review.Verdicts()[19].has_value());
+  // The first move chosen: its value, as every other, waits for those of the moves after it.
+  Key(Qt::Key_Home, Qt::NoModifier, review.List());
+  ASSERT_EQ(review.Selected(), 0);
+  ASSERT_FALSE(review.Verdicts()[0].has_value());
   for (int square = 0; square < 64; ++square) EXPECT_EQ(review.Board()->ValueText(square), QString());
   ASSERT_TRUE(Completes(review));
-  EXPECT_EQ(review.Selected(), 19);
-  const review::Verdict& v = *review.Verdicts()[19];
+  EXPECT_EQ(review.Selected(), 0);
+  const review::Verdict& v = *review.Verdicts()[0];
   int shown = 0;
   for (int square = 0; square < 64; ++square) {
     const auto& value = v.values[static_cast<std::size_t>(square)];
@@ -453,13 +451,15 @@ TEST_F(ReviewTest, StartAndAPasteStopTheWorkAtOnce) {
   ReviewWindow& review = OpenReview();
   ASSERT_TRUE(QTest::qWaitFor([&] { return review.Known() >= 1; }, 10000));
   ASSERT_TRUE(review.Working());
+  const bool firstShown = review.Verdicts().front().has_value();
   Paste(kOpening, review.List());
   EXPECT_FALSE(review.Working()) << "stopped by the paste";
   QTest::qWait(0);
   EXPECT_EQ(review.List()->topLevelItemCount(), 6);
   ASSERT_TRUE(review.Working() || review.Complete());
-  // The game's first move was judged in the game before: its row is filled already.
-  EXPECT_TRUE(review.Verdicts().front().has_value());
+  // The game's first move is the game before's: its row shows what it showed until its new value
+  // is in.
+  EXPECT_EQ(review.Verdicts().front().has_value(), firstShown);
   ASSERT_TRUE(Completes(review));
 
   Paste(kWholeGame, review.List());

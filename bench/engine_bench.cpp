@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
@@ -54,10 +53,8 @@ std::vector<Position> GamePositions(int empty, int count, std::uint32_t seed) {
   return out;
 }
 
-// A benchmark's number of threads: the argument, or 0 for as many as the machine has.
-int ThreadsOf(std::int64_t argument) {
-  return argument > 0 ? static_cast<int>(argument) : static_cast<int>(std::thread::hardware_concurrency());
-}
+// A benchmark's number of threads: the argument, or 0 for as many as the benchmark may run on.
+int ThreadsOf(std::int64_t argument) { return argument > 0 ? static_cast<int>(argument) : engine::CoresAvailable(); }
 
 // Perft 11 from the opening: 212,258,800 final positions, the last ply's moves counted, not made.
 void BM_Perft11(benchmark::State& state) {

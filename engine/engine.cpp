@@ -1,7 +1,6 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace engine {
 
@@ -28,8 +27,8 @@ Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point de
   Choice choice;
   if (Moves(p) == 0) return choice;
   Search search(settings.tableBits, nullptr, settings.patterns ? &GamePatterns() : nullptr);
-  // The top level searches and solves on every core of the machine.
-  search.SetThreads(settings.threads > 0 ? settings.threads : static_cast<int>(std::thread::hardware_concurrency()));
+  // The top level searches and solves on every core the game may run on.
+  search.SetThreads(settings.threads > 0 ? settings.threads : CoresAvailable());
   const int empty = p.EmptyCount();
   // Solving where the solve may not finish in time is worth a try only with the best part of the
   // pause to do it in; with less the middle game's search is the better use of it.

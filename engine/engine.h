@@ -23,7 +23,7 @@ struct Level {
   int exactEmpties;  // solved to the end from this many empty squares
   int tableBits;     // the size of its transposition table, 2^tableBits entries
   bool patterns = false;  // judges the middle game by the patterns' values, not the ten features
-  int threads = 1;        // threads it searches and solves on; 0 for every core of the machine
+  int threads = 1;        // threads it searches and solves on; 0 for every core the game may run on
   // From this many empty squares up a solve may not finish in time: it is tried only with a second
   // or more to go, after the middle game's own search for a fifth of the time, whose move is
   // played when the solve is cut off.

@@ -3,6 +3,11 @@
 //
 // A Search belongs to one thinking at a time. It touches nothing outside itself but the stop flag
 // it is handed, so several can run on threads of their own.
+//
+// Its parts, a file each: the entry points below (search.cpp); the middle game (midgame.cpp); the
+// exact solver and its root (endgame.cpp); the last few squares (last_squares.cpp); move ordering
+// (ordering.h); the transposition table (table.h); what a search may spend (budget.h); the units
+// of a score (score.h); and the work on many threads (threads.h).
 #pragma once
 
 #include <atomic>
@@ -12,11 +17,11 @@
 #include <mutex>
 
 #include "engine/board.h"
+#include "engine/budget.h"
 #include "engine/evaluation.h"
+#include "engine/table.h"
 
 namespace engine {
-
-using Clock = std::chrono::steady_clock;
 
 struct SearchResult {
   int square = kPass;  // the move chosen, kPass when the side to move has none
@@ -28,7 +33,6 @@ struct SearchResult {
   std::uint64_t nodes = 0;
 };
 
-// A move with the discs it turns and its place in the order of search.
 struct Candidate;
 
 class Search {
@@ -68,77 +72,73 @@ class Search {
   // and the value is not to be trusted.
   int Value(const Position& p, int depth, const std::atomic<bool>* stop);
   // Whether the last search was ended by its deadline or its stop flag before it was done.
-  bool Stopped() const { return aborted_; }
+  bool Stopped() const { return budget_.Over(); }
 
  private:
-  struct Entry;
-  // What the table holds on a position, when it holds anything.
-  struct Stored {
-    bool found = false;
-    int lower = 0;
-    int upper = 0;
-    int depth = 0;
-    int move = -1;
-    explicit operator bool() const { return found; }
-  };
-  struct Unmap {
-    std::size_t bytes;
-    void operator()(Entry* e) const;
-  };
-
+  // The middle game (midgame.cpp).
   int Midgame(const Position& p, int depth, int alpha, int beta);
-  // `cut`: one move is expected to be good enough for beta, as opposed to every move failing.
-  // `known` is the side to move's moves where the caller has them already.
-  static constexpr Bits kUnknownMoves = ~Bits{0};
-  int Endgame(const Position& p, int alpha, int beta, bool passed, bool cut, Bits known = kUnknownMoves);
+  int Root(const Position& p, int depth, int& bestSquare);
+
+  // The exact solver (endgame.cpp): the order of its moves, with a short search for it, and the
+  // solve. `cut`: one move is expected to be good enough for beta, as opposed to every move
+  // failing. `known` is the side to move's moves where the caller has them already.
   int Shallow(const Position& p, int depth, int alpha, int beta);
   int OrderEndgameMoves(const Position& p, Bits moves, int tableMove, Candidate* out);
-  int EndgameShallow(const Position& p, int alpha, int beta, bool passed);
-  int LastTwo(Bits player, Bits opponent, int a, int b, int alpha, int beta, bool passed);
-  int EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed);
-  int Root(const Position& p, int depth, int& bestSquare);
+  static constexpr Bits kUnknownMoves = ~Bits{0};
+  int Endgame(const Position& p, int alpha, int beta, bool passed, bool cut, Bits known = kUnknownMoves);
   int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
-  // The score, and in `bestSquare` a move that reaches it; aborted_ when stopped.
+  // The final score with best play, and in `bestSquare` a move that reaches it.
+  int SolveScore(const Position& p, int& bestSquare);
+  // The same within a window: the score inside it, else a bound on its side.
+  int SolveWindow(const Position& p, int alpha, int beta, int& bestSquare);
+
+  // The last few squares (last_squares.cpp). At this many empty squares and fewer the solver tries
+  // the empty squares one by one instead of generating moves; a position where every move is
+  // expected to fail is searched whole whatever the order, so there it does so from one more.
+  static constexpr int kSmallEmpty = 5;
+  static constexpr int kAllSmallEmpty = 6;
+  int EndgameShallow(const Position& p, int alpha, int beta, bool passed);
+  int EndgameSmall(Bits player, Bits opponent, int* squares, int count, int alpha, int beta, bool passed);
+  int LastTwo(Bits player, Bits opponent, int a, int b, int alpha, int beta, bool passed);
+
+  // Many threads (threads.cpp). A helper shares this search's table, judgement, deadline and stop
+  // flag, with a budget of its own.
+  Search(std::shared_ptr<TranspositionTable> table, const WeightTable* weights, const PatternWeights* patterns,
+         const Budget& budget, int tableEmpty);
+  std::unique_ptr<Search> Helper() const;
+  struct Team;
+  int RootTogether(Team& team, const Position& p, int depth, int guess, bool guessing, int& bestSquare);
+  void TakeRootMoves(Team& team, std::unique_lock<std::mutex>& lock);
+  void Serve(Team& team);
+  // The answer to one question of a solve on many threads: is the score above `test`? `cut` when
+  // its halt flag, the stop flag or the deadline ended it first.
+  struct Answer {
+    int value = 0;
+    int square = kPass;
+    bool cut = false;
+  };
+  Answer Ask(const Position& p, int test, const std::atomic<bool>* halt);
+  // The score, and in `bestSquare` a move that reaches it; the budget is over when stopped.
   int SolveTogether(const Position& p, int guess, int& bestSquare);
 
-  // A helper of a search on many threads, sharing its table.
-  Search(std::shared_ptr<Entry> table, std::uint64_t mask, const WeightTable* weights, const PatternWeights* patterns);
-  // A helper of this search: its table, judgement, deadline and stop flag.
-  std::unique_ptr<Search> Helper() const;
   int Judge(const Position& p) const { return patterns_ ? patterns_->Evaluate(p) : Evaluate(p, *weights_); }
   // The same where the moves of the side to move are known.
   int Judge(const Position& p, Bits moves) const {
     return patterns_ ? patterns_->Evaluate(p, moves) : Evaluate(p, *weights_);
   }
-  // The moves of the root shared out among threads.
-  struct Team;
-  int RootTogether(Team& team, const Position& p, int depth, int guess, bool guessing, int& bestSquare);
-  void TakeRootMoves(Team& team, std::unique_lock<std::mutex>& lock);
-  void Serve(Team& team);
-  // The pair of entries where a position's key belongs.
-  Entry* PairOf(std::uint64_t key) const;
-  static Stored Read(const Entry& e, std::uint64_t key);
-  Stored Probe(std::uint64_t key);
-  void Store(std::uint64_t key, int depth, int score, int alpha, int beta, int move, int worth);
-  bool TimeUp();
+  std::uint64_t Nodes() const { return budget_.Nodes(); }
 
-  std::shared_ptr<Entry> table_;
+  std::shared_ptr<TranspositionTable> table_;
   const WeightTable* weights_;
   const PatternWeights* patterns_;
-  std::uint64_t mask_ = 0;
-  std::uint64_t nodes_ = 0;
-  // The clock and the stop flag are read every few thousand positions: often enough to stop
-  // within a fraction of a millisecond, seldom enough to cost nothing.
-  static constexpr std::uint64_t kCheckEvery = 2048;
-  std::uint64_t nextCheck_ = 0;
-  Clock::time_point deadline_{};
-  const std::atomic<bool>* stop_ = nullptr;
-  bool aborted_ = false;
-  // Set when what a helper of a solve is doing has become needless.
-  const std::atomic<bool>* halt_ = nullptr;
+  Budget budget_;
   int threads_ = 1;
   // The fewest empty squares at which the solver uses the table, chosen for each solve.
   int tableEmpty_ = 10;
 };
+
+// The processors this process may run on (its affinity mask, which `taskset` sets), from 1 to
+// Search::kMostThreads: the threads to search on where every core is to be used.
+int CoresAvailable();
 
 }  // namespace engine

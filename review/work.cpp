@@ -1,7 +1,5 @@
 #include "review/work.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <bit>
 #include <optional>
@@ -34,13 +32,6 @@ struct PositionHash {
 };
 
 }  // namespace
-
-int CoresAvailable() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, CPU_COUNT(&set));
-}
 
 std::unique_ptr<engine::Search> ChainSearch() {
   return std::make_unique<engine::Search>(kChainTableBits, nullptr, &engine::GamePatterns());
@@ -235,7 +226,7 @@ std::vector<Verdict> Review(const std::vector<Ply>& plies, const Settings& setti
   Values values(settings);
   Work work(plies, values);
   const std::unique_ptr<engine::Search> chain = ChainSearch();
-  Run(work, *chain, threads > 0 ? threads : CoresAvailable(), nullptr, {});
+  Run(work, *chain, threads > 0 ? threads : engine::CoresAvailable(), nullptr, {});
   std::vector<Verdict> verdicts;
   for (const std::optional<Verdict>& v : Derive(plies, values)) {
     if (v) verdicts.push_back(*v);
@@ -253,7 +244,7 @@ void Worker::Start(std::vector<Ply> plies, Values& values, Found found, Finished
       std::thread([this, plies = std::move(plies), &values, found = std::move(found), finished = std::move(finished)] {
         if (!chain_) chain_ = ChainSearch();
         Work work(plies, values);
-        const bool done = Run(work, *chain_, threads_ > 0 ? threads_ : CoresAvailable(), &stop_, found);
+        const bool done = Run(work, *chain_, threads_ > 0 ? threads_ : engine::CoresAvailable(), &stop_, found);
         if (done && !stop_.load() && finished) finished();
         busy_.store(false);
       });

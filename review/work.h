@@ -33,9 +33,6 @@
 
 namespace review {
 
-// The cores this process may run on (as taskset or the system's affinity leaves them), at least 1.
-int CoresAvailable();
-
 // The chain's table: 2^21 entries, 32 MB, taken as the solves use it.
 inline constexpr int kChainTableBits = 21;
 
@@ -87,7 +84,8 @@ std::unique_ptr<engine::Search> ChainSearch();
 bool Run(Work& work, engine::Search& chain, int threads, const std::atomic<bool>* stop,
          const std::function<void()>& found);
 
-// The verdict on every move of a game, worked out at once on `threads` threads (0: every core).
+// The verdict on every move of a game, worked out at once on `threads` threads (0: every core the
+// process may use, as engine::CoresAvailable counts them).
 std::vector<Verdict> Review(const std::vector<Ply>& plies, const Settings& settings = {}, int threads = 0);
 
 // Works out a game's values on threads of their own. `found` is called on one of them after each
@@ -99,7 +97,7 @@ class Worker {
   using Found = std::function<void()>;
   using Finished = std::function<void()>;
 
-  // On `threads` threads; 0 for every core the process may use.
+  // On `threads` threads; 0 for every core the process may use (engine::CoresAvailable).
   explicit Worker(int threads = 0) : threads_(threads) {}
   Worker(const Worker&) = delete;
   Worker& operator=(const Worker&) = delete;

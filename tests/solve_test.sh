@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # zaruki-solve as a user runs it: positions on standard input, one answer a line, a bad line
-# named on standard error while the others are still answered, --threads, --level, and --review of
-# games.
+# named on standard error while the others are still answered, --threads, --level and the threads
+# a level searches on, and --review of games.
 #
 #   solve_test.sh ZARUKI_SOLVE
 set -euo pipefail
@@ -56,6 +56,31 @@ for bad in 0 9 2x ""; do
   if "$solve" --threads "$bad" </dev/null 2>"$scratch/err"; then fail "--threads '$bad' was taken"; fi
   grep -qF "not a number of threads: $bad" "$scratch/err" || fail "--threads '$bad': $(cat "$scratch/err")"
 done
+
+# A level's move searches on the threads --threads asks for, at the top level too, and without it
+# on the cores the program may run on (under taskset, one): its threads counted while it thinks,
+# the most seen in half a second.
+middle="OOOOO----XXOOO--XOXXOO--XXXXXO--X--XXX------O-------O----------- X"
+threads_while_thinking() {
+  "$@" <<<"$middle" >/dev/null &
+  local pid=$! most=0 seen
+  sleep 0.3
+  for _ in 1 2 3 4 5; do
+    seen=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0)
+    ((seen > most)) && most=$seen
+    sleep 0.1
+  done
+  wait "$pid" || fail "$* exited with status $?"
+  echo "$most"
+}
+for asked in 1 2 3; do
+  seen=$(threads_while_thinking "$solve" --level 6 --threads "$asked")
+  [[ $seen -eq $asked ]] || fail "--level 6 --threads $asked ran on $seen threads"
+done
+cpus=$(taskset -cp $$ | sed 's/.*: //')
+first=${cpus%%[-,]*}
+seen=$(threads_while_thinking taskset -c "$first" "$solve" --level 6)
+[[ $seen -eq 1 ]] || fail "--level 6 on one core ran on $seen threads"
 
 # A finished position is "end" in both modes: here X holds a1 and b1, O holds h8, and nobody can
 # move again; the 61 empty squares go to X.

@@ -55,7 +55,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
   int games = 5;
-  int threads = review::CoresAvailable();
+  int threads = engine::CoresAvailable();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--games" && i + 1 < argc && ReadCount(argv[++i], games)) continue;

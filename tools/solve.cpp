@@ -22,7 +22,9 @@
 //                       c4 +2 0.412 s 9876543 positions, given +2
 //                     then a last line with the total time and positions and how many agreed.
 //                     The exit status is 1 when a score differs.
-//   with --threads T  the solver works on T threads (1 to 8, default 1); --check then times each
+//   with --threads T  the solver and the level search on T threads (1 to 8); without it the
+//                     solver works on one, and a level on as many as it does in the game (the
+//                     top level on every core the program may run on). --check then times each
 //                     solve by the clock.
 //
 // The move is "pass" when the side to move cannot move, and "end" when the game is over. A line
@@ -155,6 +157,7 @@ int main(int argc, char** argv) {
   int level = 0;
   bool check = false;
   int threads = 1;
+  bool threadsGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -180,6 +183,7 @@ int main(int argc, char** argv) {
           threads > engine::Search::kMostThreads) {
         return Usage(("not a number of threads: " + value).c_str());
       }
+      threadsGiven = true;
       continue;
     }
     return Usage(("unknown argument: " + arg).c_str());
@@ -231,7 +235,15 @@ int main(int argc, char** argv) {
       continue;
     }
     if (level != 0) {
-      const engine::Choice c = LevelMove(p, level, start + engine::kTopLevelThinking, nullptr);
+      const Clock::time_point deadline = start + engine::kTopLevelThinking;
+      engine::Choice c;
+      if (threadsGiven && level >= engine::kFirstSearchLevel) {
+        engine::Level settings = engine::LevelSettings(level);
+        settings.threads = threads;
+        c = engine::ChooseMove(p, settings, deadline, nullptr);
+      } else {
+        c = LevelMove(p, level, deadline, nullptr);
+      }
       answer = over ? "end" : engine::SquareName(c.square);
     } else {
       const engine::SearchResult r = solver.Solve(p, Clock::time_point::max(), nullptr);

@@ -51,6 +51,9 @@ std::vector<review::Verdict> Judged(const QString& transcript) {
 }
 
 QString Signed(int v) { return v > 0 ? QStringLiteral("+%1").arg(v) : QString::number(v); }
+// A value as the window shows it, and as a screen reader hears it: estimates with ≈, or 約, before.
+QString Shown(int v, bool exact) { return (exact ? QString() : QStringLiteral("≈")) + Signed(v); }
+QString Spoken(int v, bool exact) { return (exact ? QString() : QStringLiteral("約")) + Signed(v); }
 
 class ReviewTest : public ::testing::Test {
  protected:
@@ -161,18 +164,20 @@ TEST_F(ReviewTest, EachMoveHasARowWithTheCoresVerdictReadAsOneLine) {
     const std::string mark = v.mark == review::Mark::Mistake      ? "悪手"
                              : v.mark == review::Mark::Inaccuracy ? "疑問手"
                                                                   : "";
+    ASSERT_FALSE(v.exact || v.bestExact) << "an opening's values are all estimates";
     const std::vector<std::string> cells = {std::to_string(i + 1),
                                             side,
                                             square,
-                                            Signed(v.value).toStdString(),
+                                            Shown(v.value, false).toStdString(),
                                             SquareText(v.bestSquare).toStdString(),
-                                            Signed(v.bestValue).toStdString(),
-                                            std::to_string(v.loss),
+                                            Shown(v.bestValue, false).toStdString(),
+                                            "≈" + std::to_string(v.loss),
                                             mark};
     EXPECT_EQ(Row(review, i), cells);
     EXPECT_EQ(side, i % 2 == 0 ? "白" : "黒") << "no passes in this opening: the sides alternate";
-    std::string line = std::to_string(i + 1) + " " + side + " " + square + " " + cells[3] + " 最善 " + cells[4] + " " +
-                       cells[5] + " 損 " + cells[6];
+    std::string line = std::to_string(i + 1) + " " + side + " " + square + " " + Spoken(v.value, false).toStdString() +
+                       " 最善 " + cells[4] + " " + Spoken(v.bestValue, false).toStdString() + " 損 約" +
+                       std::to_string(v.loss);
     if (!mark.empty()) line += " " + mark;
     EXPECT_EQ(review.RowLine(i).toStdString(), line);
     QAccessibleInterface* cell = list->tableInterface()->cellAt(i, 0);
@@ -221,7 +226,9 @@ TEST_F(ReviewTest, TheListTheGraphAndTheBoardShareTheSelection) {
         EXPECT_EQ(centre, white ? QColor(Qt::white) : QColor(Qt::black)) << SquareText(square).toStdString();
       }
       const auto& value = v.values[static_cast<std::size_t>(square)];
-      EXPECT_EQ(board->ValueText(square), value ? Signed(*value) : QString()) << SquareText(square).toStdString();
+      EXPECT_EQ(board->ValueText(square),
+                value ? Shown(*value, v.exactValues[static_cast<std::size_t>(square)]) : QString())
+          << SquareText(square).toStdString();
     }
     // The square played in a red frame, the best one in a blue frame inside its own.
     const QRect played = board->SquareRect(v.square);
@@ -278,7 +285,7 @@ TEST_F(ReviewTest, TheReviewFollowsTheGame) {
     const review::Verdict& v = judged[static_cast<std::size_t>(i)];
     EXPECT_EQ(review.Verdicts()[static_cast<std::size_t>(i)]->values, v.values);
     EXPECT_EQ(Row(review, i)[2], kOpening.mid(2 * i, 2).toStdString());
-    EXPECT_EQ(Row(review, i)[3], Signed(v.value).toStdString());
+    EXPECT_EQ(Row(review, i)[3], Shown(v.value, v.exact).toStdString());
     EXPECT_EQ(Row(review, i)[4], SquareText(v.bestSquare).toStdString());
   }
 }
@@ -391,11 +398,81 @@ TEST_F(ReviewTest, TheSmallBoardFillsInAsTheSelectedVerdictArrives) {
   int shown = 0;
   for (int square = 0; square < 64; ++square) {
     const auto& value = v.values[static_cast<std::size_t>(square)];
-    EXPECT_EQ(review.Board()->ValueText(square), value ? Signed(*value) : QString()) << square;
+    EXPECT_EQ(review.Board()->ValueText(square),
+              value ? Shown(*value, v.exactValues[static_cast<std::size_t>(square)]) : QString())
+        << square;
     if (value) ++shown;
   }
   EXPECT_GT(shown, 0);
   EXPECT_TRUE(review.Board()->accessibleDescription().contains(QStringLiteral("最善 ") + SquareText(v.bestSquare)));
+}
+
+// From 22 empty squares the values are exact and shown as they are; before that they are estimates
+// and look it: ≈ before them in the list and on the small board, 約 where a screen reader reads
+// them, and a paler point on the graph.
+TEST_F(ReviewTest, EstimatesLookLikeEstimatesAndExactValuesDoNot) {
+  TwoPeople();
+  Paste(kWholeGame.left(80));  // forty moves: the last two played from 22 empty squares or fewer
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review));
+  ReviewGraph* graph = review.Graph();
+  const QImage shot = graph->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  const int last = static_cast<int>(review.Verdicts().size()) - 1;
+  ASSERT_EQ(last, 39);
+  int exactRows = 0;
+  for (int i = 0; i <= last; ++i) {
+    SCOPED_TRACE("move " + std::to_string(i + 1));
+    const review::Verdict& v = *review.Verdicts()[static_cast<std::size_t>(i)];
+    // No passes in these moves: the position a move leaves has one empty square fewer.
+    EXPECT_EQ(v.exact, v.before.EmptyCount() - 1 <= 22);
+    EXPECT_EQ(v.bestExact, v.before.EmptyCount() <= 22);
+    const std::vector<std::string> cells = Row(review, i);
+    EXPECT_EQ(cells[3], Shown(v.value, v.exact).toStdString());
+    EXPECT_EQ(cells[5], Shown(v.bestValue, v.bestExact).toStdString());
+    EXPECT_EQ(cells[6], (v.exact && v.bestExact ? "" : "≈") + std::to_string(v.loss));
+    EXPECT_TRUE(
+        review.RowLine(i).startsWith(QStringLiteral("%1 %2 %3 %4 最善 ")
+                                         .arg(i + 1)
+                                         .arg(v.move.color == WHITE ? QStringLiteral("白") : QStringLiteral("黒"))
+                                         .arg(SquareText(v.square))
+                                         .arg(Spoken(v.value, v.exact))))
+        << review.RowLine(i).toStdString();
+    EXPECT_EQ(graph->Points()[static_cast<std::size_t>(i)].exact, v.exact);
+    if (v.exact && v.bestExact) ++exactRows;
+    // An unmarked point away from the selected one: dark where exact, pale where estimated.
+    if (v.mark == review::Mark::None && i < last) {
+      const int grey = qGray(shot.pixel((graph->PointAt(i) * ratio).toPoint()));
+      if (v.exact) {
+        EXPECT_LT(grey, 100);
+      } else {
+        EXPECT_GT(grey, 100);
+        EXPECT_LT(grey, 200);
+      }
+    }
+  }
+  EXPECT_EQ(exactRows, 2);
+
+  // On the small board: the values of a move from 22 empty squares, its other squares estimates;
+  // those of the first move, all estimates.
+  for (const int index : {38, 0}) {
+    SCOPED_TRACE(index);
+    review.Select(index);
+    const review::Verdict& v = *review.Verdicts()[static_cast<std::size_t>(index)];
+    int estimates = 0;
+    for (int square = 0; square < 64; ++square) {
+      const auto& value = v.values[static_cast<std::size_t>(square)];
+      if (!value) continue;
+      const bool exact = v.exactValues[static_cast<std::size_t>(square)];
+      EXPECT_EQ(review.Board()->ValueText(square), Shown(*value, exact)) << SquareText(square).toStdString();
+      EXPECT_TRUE(review.Board()->accessibleDescription().contains(SquareText(square) + QLatin1Char(' ') +
+                                                                   Spoken(*value, exact)));
+      if (!exact) ++estimates;
+    }
+    EXPECT_GT(estimates, 0);
+    EXPECT_EQ(v.exactValues[static_cast<std::size_t>(v.square)], index == 38);
+    EXPECT_EQ(v.exactValues[static_cast<std::size_t>(v.bestSquare)], index == 38);
+  }
 }
 
 // Against the computer the graph shows the person's side; between two people, 先手's.

@@ -20,6 +20,7 @@ const QColor kMistakeColour(210, 0, 0);
 const QColor kSelectedColour(0, 90, 220);
 const QColor kBestColour(0, 110, 255);
 const QColor kPlayedColour(230, 0, 0);
+const QColor kEstimateColour(150, 150, 150);
 
 QColor MarkColour(review::Mark mark) {
   switch (mark) {
@@ -33,6 +34,14 @@ QColor MarkColour(review::Mark mark) {
 }  // namespace
 
 QString SignedText(int value) { return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value); }
+
+QString ReviewValueText(int value, bool exact) {
+  return exact ? SignedText(value) : QStringLiteral("≈") + SignedText(value);
+}
+
+QString SpokenValueText(int value, bool exact) {
+  return exact ? SignedText(value) : QStringLiteral("約") + SignedText(value);
+}
 
 QString SquareText(int square) {
   if (square < 0 || square > 63) return QStringLiteral("パス");
@@ -131,31 +140,30 @@ void ReviewGraph::paintEvent(QPaintEvent* /*event*/) {
     p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   }
 
-  // The values known, joined in order; a gap where one is still being worked out.
-  QPainterPath line;
-  bool joined = false;
-  for (int i = 0; i < static_cast<int>(points_.size()); ++i) {
-    if (!points_[static_cast<std::size_t>(i)].value) {
-      joined = false;
-      continue;
-    }
-    if (joined) {
-      line.lineTo(PointAt(i));
-    } else {
-      line.moveTo(PointAt(i));
-    }
-    joined = true;
+  // The values known, joined in order; a gap where one is still being worked out. A stretch that
+  // reaches an estimate is drawn lighter, so that the line is solid only where it is certain.
+  QPainterPath exactLine;
+  QPainterPath estimatedLine;
+  for (int i = 1; i < static_cast<int>(points_.size()); ++i) {
+    const GraphPoint& from = points_[static_cast<std::size_t>(i - 1)];
+    const GraphPoint& to = points_[static_cast<std::size_t>(i)];
+    if (!from.value || !to.value) continue;
+    QPainterPath& line = from.exact && to.exact ? exactLine : estimatedLine;
+    line.moveTo(PointAt(i - 1));
+    line.lineTo(PointAt(i));
   }
-  p.setPen(QPen(QColor(40, 40, 40), 1.5));
   p.setBrush(Qt::NoBrush);
-  p.drawPath(line);
+  p.setPen(QPen(kEstimateColour, 1.2, Qt::DashLine));
+  p.drawPath(estimatedLine);
+  p.setPen(QPen(QColor(40, 40, 40), 1.5));
+  p.drawPath(exactLine);
 
   for (int i = 0; i < static_cast<int>(points_.size()); ++i) {
     const GraphPoint& point = points_[static_cast<std::size_t>(i)];
     if (!point.value) continue;
     const bool marked = point.mark != review::Mark::None;
     p.setPen(Qt::NoPen);
-    p.setBrush(MarkColour(point.mark));
+    p.setBrush(!marked && !point.exact ? kEstimateColour : MarkColour(point.mark));
     p.drawEllipse(PointAt(i), marked ? 4.5 : 2.2, marked ? 4.5 : 2.2);
   }
   if (selected_ >= 0 && selected_ < static_cast<int>(points_.size())) {
@@ -220,7 +228,7 @@ QRect ReviewBoard::SquareRect(int square) const {
 QString ReviewBoard::ValueText(int square) const {
   if (!verdict_ || square < 0 || square > 63) return {};
   const std::optional<int>& value = verdict_->values[static_cast<std::size_t>(square)];
-  return value ? SignedText(*value) : QString();
+  return value ? ReviewValueText(*value, verdict_->exactValues[static_cast<std::size_t>(square)]) : QString();
 }
 
 // A screen reader hears what the picture shows: the move, the best move and each square's value.
@@ -235,7 +243,11 @@ void ReviewBoard::Describe() {
     text += QStringLiteral(" 最善 %1").arg(SquareText(verdict_->bestSquare));
     QStringList values;
     for (int square = 0; square < 64; ++square) {
-      if (!ValueText(square).isEmpty()) values << SquareText(square) + QLatin1Char(' ') + ValueText(square);
+      const std::optional<int>& value = verdict_->values[static_cast<std::size_t>(square)];
+      if (value) {
+        values << SquareText(square) + QLatin1Char(' ') +
+                      SpokenValueText(*value, verdict_->exactValues[static_cast<std::size_t>(square)]);
+      }
     }
     text += QStringLiteral(" 打てた所 ") + values.join(QStringLiteral("、"));
   }
@@ -292,9 +304,24 @@ void ReviewBoard::paintEvent(QPaintEvent* /*event*/) {
   figures.setPointSizeF(7.5);
   figures.setBold(true);
   p.setFont(figures);
-  p.setPen(Qt::yellow);
+  // An estimate, with its ≈, is paler and shrinks to fit its square.
+  QFont estimates = figures;
+  estimates.setBold(false);
   for (int square = 0; square < 64; ++square) {
     const QString text = ValueText(square);
-    if (!text.isEmpty()) p.drawText(SquareRect(square), Qt::AlignCenter, text);
+    if (text.isEmpty()) continue;
+    const bool exact = verdict_->exactValues[static_cast<std::size_t>(square)];
+    const QRect cell = SquareRect(square);
+    if (exact) {
+      p.setFont(figures);
+      p.setPen(Qt::yellow);
+    } else {
+      QFont fitted = estimates;
+      const int wide = QFontMetrics(fitted).horizontalAdvance(text);
+      if (wide > cell.width() - 2) fitted.setPointSizeF(fitted.pointSizeF() * (cell.width() - 2) / wide);
+      p.setFont(fitted);
+      p.setPen(QColor(255, 255, 190));
+    }
+    p.drawText(cell, Qt::AlignCenter, text);
   }
 }

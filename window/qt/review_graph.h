@@ -10,16 +10,18 @@
 
 #include "review/review.h"
 
-// One move on the graph: its value after the move, from the graph's side, once worked out, and
-// its mark.
+// One move on the graph: its value after the move, from the graph's side, once worked out,
+// whether that value is the game's result with best play or the engine's estimate, and its mark.
 struct GraphPoint {
   std::optional<int> value;
   review::Mark mark = review::Mark::None;
+  bool exact = false;
 };
 
 // The value after every move across the whole game: move numbers along the bottom, the disc
-// difference up the side with zero marked, marked moves drawn larger in their colour, and the
-// selected move with a line across. A click (or Left and Right with the focus) chooses a move.
+// difference up the side with zero marked, marked moves drawn larger in their colour, estimates
+// with a lighter line than the exact values, and the selected move with a line across. A click
+// (or Left and Right with the focus) chooses a move.
 class ReviewGraph final : public QWidget {
  public:
   explicit ReviewGraph(QWidget* parent);
@@ -28,6 +30,7 @@ class ReviewGraph final : public QWidget {
   void SetPoints(std::vector<GraphPoint> points, const QString& side);
   void SetSelected(int index);
   int Selected() const { return selected_; }
+  const std::vector<GraphPoint>& Points() const { return points_; }
   // Called with a move's index when the player chooses it on the graph.
   void SetChosen(std::function<void(int)> chosen) { chosen_ = std::move(chosen); }
   // Where move `index` is drawn, in this widget's pixels; on the zero line while it has no value.
@@ -62,7 +65,8 @@ class ReviewBoard final : public QWidget {
   void Show(const std::optional<review::Ply>& ply, const std::optional<review::Verdict>& verdict);
   // Square 0 (a1) to 63 (h8) in this widget's pixels.
   QRect SquareRect(int square) const;
-  // The value written on a square ("+4"), empty where the side could not play or before it is known.
+  // The value written on a square ("+4", "≈+4" for an estimate), empty where the side could not
+  // play or before it is known.
   QString ValueText(int square) const;
 
   QSize sizeHint() const override { return {216, 216}; }
@@ -79,5 +83,10 @@ class ReviewBoard final : public QWidget {
 
 // A value as the review writes it: "+4", "-2", "0".
 QString SignedText(int value);
+// A value of the review as the window shows it: an estimate with ≈ before it ("≈+4"), so that it
+// is never taken for the certain result the exact ones are.
+QString ReviewValueText(int value, bool exact);
+// The same as a screen reader reads it: 約 before an estimate.
+QString SpokenValueText(int value, bool exact);
 // A square in the transcript's names: 0 is "a1", 63 is "h8".
 QString SquareText(int square);

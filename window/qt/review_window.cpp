@@ -33,6 +33,12 @@ QString MarkName(review::Mark mark) {
   return {};
 }
 
+// A loss is certain only where both values it is the difference of are.
+QString LossText(const review::Verdict& v, const QString& estimate) {
+  const QString loss = QString::number(v.loss);
+  return v.exact && v.bestExact ? loss : estimate + loss;
+}
+
 QColor MarkInk(review::Mark mark) {
   switch (mark) {
     case review::Mark::Mistake: return QColor(200, 0, 0);
@@ -71,6 +77,7 @@ ReviewWindow::ReviewWindow(QWidget* gameWindow, Form1& form, Announcer* announce
   black_->setObjectName(QStringLiteral("blackAccount"));
   progress_->setObjectName(QStringLiteral("progress"));
   auto* legend = new QLabel(QStringLiteral("赤枠：打った手　青枠：最善\n点の赤：悪手　橙：疑問手"), this);
+  auto* estimateKey = new QLabel(QStringLiteral("≈・薄い線：推定値"), this);
 
   list_ = new QTreeWidget(this);
   list_->setObjectName(QStringLiteral("ReviewList"));
@@ -102,6 +109,7 @@ ReviewWindow::ReviewWindow(QWidget* gameWindow, Form1& form, Announcer* announce
   account->addWidget(progress_);
   account->addStretch(1);
   account->addWidget(legend);
+  account->addWidget(estimateKey);
   auto* middle = new QHBoxLayout;
   middle->addWidget(board_);
   middle->addLayout(account, 1);
@@ -189,10 +197,10 @@ QString ReviewWindow::RowLine(int index) const {
   const std::optional<review::Verdict>& v = follower_.Verdicts()[static_cast<std::size_t>(index)];
   if (!v) return line + QStringLiteral(" 検討中");
   line += QStringLiteral(" %1 最善 %2 %3 損 %4")
-              .arg(SignedText(v->value))
+              .arg(SpokenValueText(v->value, v->exact))
               .arg(SquareText(v->bestSquare))
-              .arg(SignedText(v->bestValue))
-              .arg(v->loss);
+              .arg(SpokenValueText(v->bestValue, v->bestExact))
+              .arg(LossText(*v, QStringLiteral("約")));
   const QString mark = MarkName(v->mark);
   return mark.isEmpty() ? line : line + QLatin1Char(' ') + mark;
 }
@@ -205,10 +213,10 @@ void ReviewWindow::FillRow(int index) {
   item->setText(kNumber, QString::number(ply.number));
   item->setText(kSide, SideName(ply.move.color));
   item->setText(kSquare, SquareText(review::SquareOf(ply.move)));
-  item->setText(kValue, v ? SignedText(v->value) : QStringLiteral("…"));
+  item->setText(kValue, v ? ReviewValueText(v->value, v->exact) : QStringLiteral("…"));
   item->setText(kBest, v ? SquareText(v->bestSquare) : QString());
-  item->setText(kBestValue, v ? SignedText(v->bestValue) : QString());
-  item->setText(kLoss, v ? QString::number(v->loss) : QString());
+  item->setText(kBestValue, v ? ReviewValueText(v->bestValue, v->bestExact) : QString());
+  item->setText(kLoss, v ? LossText(*v, QStringLiteral("≈")) : QString());
   item->setText(kMark, v ? MarkName(v->mark) : QString());
   if (v && v->mark != review::Mark::None) item->setForeground(kMark, MarkInk(v->mark));
   // The whole row in one line, for the screen reader, from the cell that takes the focus.
@@ -251,6 +259,7 @@ void ReviewWindow::ShowGraph() {
   QStringList turns;
   int lead = 0;
   std::optional<int> last;
+  bool lastExact = false;
   const review::Verdict* worst = nullptr;
   const std::vector<std::optional<review::Verdict>>& verdicts = follower_.Verdicts();
   for (const auto& v : verdicts) {
@@ -259,8 +268,9 @@ void ReviewWindow::ShowGraph() {
       continue;
     }
     const int value = v->move.color == side ? v->value : -v->value;
-    points.push_back({value, v->mark});
+    points.push_back({value, v->mark, v->exact});
     last = value;
+    lastExact = v->exact;
     const int sign = (value > 0) - (value < 0);
     if (sign != 0 && sign != lead) {
       turns << QStringLiteral("%1手目 %2 %3 で%4が優勢")
@@ -279,7 +289,7 @@ void ReviewWindow::ShowGraph() {
   constexpr int kTurnsTold = 5;
   if (turns.size() > kTurnsTold) turns = turns.mid(turns.size() - kTurnsTold);
   description << turns;
-  if (last) description << QStringLiteral("最後は %1").arg(SignedText(*last));
+  if (last) description << QStringLiteral("最後は %1").arg(SpokenValueText(*last, lastExact));
   if (worst) {
     description << QStringLiteral("最大の損 %1手目 %2 %3 %4石")
                        .arg(worst->number)

@@ -66,15 +66,19 @@ struct Settings {
 // How bad a move is, by the discs it lost.
 enum class Mark { None, Inaccuracy, Mistake };
 
-// The losses that earn a mark. A solved loss is certain, so a few discs already count. A searched
-// value is the evaluation's guess of the final difference. Measured on 340 moves at 20 empty
-// squares against solving, its guess of a loss was off by 4.4 discs on average; of the 68 moves
-// that truly lost 2 discs or none, 3 were searched as losing 12 or more (17 to 19), none 20 or
-// more. So searched moves are marked only well beyond that.
+// The losses that earn a mark. A solved loss is certain, so a few discs already count: 4 for a
+// 疑問手, 10 for a 悪手. An estimated loss is the difference of two searched values. Measured by
+// `zaruki-review-marks --games 20 --depth 10` (20 games of the engine against itself at mixed
+// levels, with mistakes; the reference the same review with every estimate searched 10 plies):
+// the estimates were off by 1.2 discs on average in a move's value and 1.1 in its loss. Of the
+// 100 estimated moves that truly lost 8 discs or more, a mark from 8 catches 76 (from 10 only 61),
+// with the 38 such solved moves 114 of 138 (83 %); of the 517 estimated moves that lost 2 or fewer
+// it marks one (none from 10). Every estimated move with a loss of 14 or more truly lost 10 or
+// more, as a solved 悪手 does (from 12, 43 of 45).
 inline constexpr int kExactInaccuracy = 4;
 inline constexpr int kExactMistake = 10;
-inline constexpr int kSearchedInaccuracy = 12;
-inline constexpr int kSearchedMistake = 20;
+inline constexpr int kSearchedInaccuracy = 8;
+inline constexpr int kSearchedMistake = 14;
 
 struct Verdict {
   int number = 0;

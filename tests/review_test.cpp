@@ -472,8 +472,8 @@ TEST(Review, MarksByLoss) {
   const Case cases[] = {
       {0, true, Mark::None},         {3, true, Mark::None},      {4, true, Mark::Inaccuracy},
       {9, true, Mark::Inaccuracy},   {10, true, Mark::Mistake},  {40, true, Mark::Mistake},
-      {8, false, Mark::None},        {11, false, Mark::None},    {12, false, Mark::Inaccuracy},
-      {19, false, Mark::Inaccuracy}, {20, false, Mark::Mistake},
+      {4, false, Mark::None},        {7, false, Mark::None},     {8, false, Mark::Inaccuracy},
+      {13, false, Mark::Inaccuracy}, {14, false, Mark::Mistake}, {40, false, Mark::Mistake},
   };
   for (const Case& c : cases) EXPECT_EQ(review::MarkFor(c.loss, c.exact), c.mark) << c.loss << " " << c.exact;
 }

@@ -1406,7 +1406,8 @@ ReviewSeen ReadReview(const Image& shot) {
     bool curve = false;
     for (int row = top; row <= bottom; ++row) {
       const Rgb c = shot.At(x, row);
-      if (dark(c) && std::abs(row - zero) > 3) curve = true;
+      // The curve is dark where its values are exact, a paler grey where they are estimates.
+      if ((dark(c) || Near(c, {150, 150, 150}, 20)) && std::abs(row - zero) > 3) curve = true;
       if (Near(c, {210, 0, 0}, 40) || Near(c, {230, 140, 0}, 40)) {
         ++seen.markedPixels;
         seen.markedLeft = std::min(seen.markedLeft, x);

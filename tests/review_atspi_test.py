@@ -28,7 +28,8 @@ from atspi_e2e_test import Failure, Processes, check, run, start_on_bus  # noqa:
 # which has nothing left to play once the game is pasted.
 GAME = ("d3e3f2e2f4g1f1c3h1g4e6d2d1c4b5e7h4c5b6g3b4a5c6c1e8b3h2f5f6g6c2d7a6e1d6a4b1f7g7h8h6c7a3h3a7g5h5h7f3g8"
         "d8a2a1c8b8f8b7a8b2g2")
-ROW = re.compile(r"(\d+) (白|黒) ([a-h][1-8]) ([+-]?\d+) 最善 ([a-h][1-8]) ([+-]?\d+) 損 (\d+)(?: (悪手|疑問手))?")
+# An estimate is read with 約 before it; the values from 22 empty squares are exact.
+ROW = re.compile(r"(\d+) (白|黒) ([a-h][1-8]) (約?)([+-]?\d+) 最善 ([a-h][1-8]) (約?)([+-]?\d+) 損 (約?)(\d+)(?: (悪手|疑問手))?")
 
 
 def descendants(node):
@@ -86,9 +87,14 @@ def review(reader):
         line = rows.getAccessibleAt(r, 0).name
         match = ROW.fullmatch(line)
         check(match, f"row {r + 1} reads {line!r}")
-        number, side, square, value, _, best, loss, _ = match.groups()
+        number, side, square, rough, value, _, bestRough, best, lossRough, loss, _ = match.groups()
         check(int(number) == r + 1 and square == GAME[2 * r:2 * r + 2], f"row {r + 1} reads {line!r}")
         check(int(loss) == int(best) - int(value) >= 0, f"row {r + 1}: the loss is not the best less the value")
+        # No passes in this game: before move n, 61 - n squares are empty.
+        empty = 60 - r
+        check((bestRough == "") == (empty <= 22) and (rough == "") == (empty - 1 <= 22)
+              and (lossRough == "") == (rough == bestRough == ""),
+              f"row {r + 1}, at {empty} empty squares, reads {line!r}")
         lines.append(line)
     check(lines[0].startswith("1 白 d3 "), f"the first move is white's: {lines[0]!r}")
     check(lines[-1].startswith("60 黒 g2 +2 "), f"the last move ends the game 33 to 31 for black: {lines[-1]!r}")

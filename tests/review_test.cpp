@@ -651,8 +651,14 @@ TEST(Review, ThreadRunnerHandsEveryWordOverThroughItsPost) {
         finishedPosted = true;
       });
   {
+    // The worker says it is no longer busy just after its last post, with nothing posted to wake
+    // this thread: the flag is looked at again every few milliseconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::minutes(1), [&] { return !runner.Busy() && !posted.empty(); }));
+    while (runner.Busy() || posted.empty()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the work never ended";
+      changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
   }
   EndUnlessWithin(std::chrono::seconds(5), "ThreadRunner::Stop", [&] { runner.Stop(); });
   EXPECT_FALSE(runner.Busy());

@@ -78,6 +78,25 @@ void BM_MidgameSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_MidgameSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One evaluation of a middle-game position, by the patterns' values (argument 1) or the ten
+// features (0): 512 positions of 36 empty squares from the engine's games, judged over and over,
+// so that the values of their stage stay in the caches as they do in a search.
+void BM_Evaluate(benchmark::State& state) {
+  std::vector<Position> positions;
+  for (std::uint32_t seed = 0; positions.size() < 512; ++seed) {
+    const std::vector<Position> some = GamePositions(36, 64, 500 + seed);
+    positions.insert(positions.end(), some.begin(), some.end());
+  }
+  const engine::PatternWeights& patterns = engine::GamePatterns();
+  const engine::WeightTable& weights = engine::GameWeights();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Position& p = positions[i++ % positions.size()];
+    benchmark::DoNotOptimize(state.range(0) != 0 ? patterns.Evaluate(p) : engine::Evaluate(p, weights));
+  }
+}
+BENCHMARK(BM_Evaluate)->Arg(1)->Arg(0);
+
 // The processor time this thread has used, in seconds: unlike the clock, it does not run on while
 // another program has the core.
 double ThreadSeconds() {
@@ -210,7 +229,7 @@ BENCHMARK(BM_TopLevelEnd)->Arg(20)->Arg(21)->Arg(22)->Unit(benchmark::kMilliseco
 // looked at per second of the clock and per second of processor time, all threads together, the
 // processor seconds they had per second of the clock, and the depth reached. The second argument
 // is 1 for the patterns' values the top level judges by, 0 for the ten features of the levels
-// below it.
+// below it; the third 1 for the top level's selective search, 0 for the full one.
 void BM_Threads(benchmark::State& state) {
   const int threads = ThreadsOf(state.range(0));
   const std::vector<Position> positions = GamePositions(36, 5, 37);
@@ -223,6 +242,7 @@ void BM_Threads(benchmark::State& state) {
       engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits, nullptr,
                             state.range(1) != 0 ? &engine::GamePatterns() : nullptr);
       search.SetThreads(threads);
+      search.SetSelectivity(state.range(2) != 0 ? engine::kTopSelectivity : 0);
       const Clock::time_point start = Clock::now();
       const double all = ProcessSeconds();
       const engine::SearchResult r = search.Think(p, 60, start + engine::kTopLevelThinking, nullptr);
@@ -238,11 +258,16 @@ void BM_Threads(benchmark::State& state) {
   state.counters["cores_had"] = processor / seconds;
   state.counters["depth"] = depths / static_cast<double>(positions.size());
 }
-BENCHMARK(BM_Threads)->Args({1, 1})->Args({0, 1})->Args({1, 0})->Args({0, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Threads)
+    ->ArgsProduct({{1, 0}, {1, 0}, {1, 0}})
+    ->ArgNames({"threads", "patterns", "selective"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The time the top level's search takes to finish 12 plies from 8 middle-game positions, on 1
 // thread and (argument 0) on as many as the machine has: what more threads bring is a depth
-// sooner, which more positions a second need not mean.
+// sooner, which more positions a second need not mean. The second argument is 1 for the top
+// level's selective search, 0 for the full one.
 void BM_ThreadsToDepth(benchmark::State& state) {
   const int threads = ThreadsOf(state.range(0));
   const std::vector<Position> positions = GamePositions(36, 8, 38);
@@ -252,6 +277,7 @@ void BM_ThreadsToDepth(benchmark::State& state) {
     for (const Position& p : positions) {
       engine::Search search(engine::LevelSettings(engine::kTopLevel).tableBits, nullptr, &engine::GamePatterns());
       search.SetThreads(threads);
+      search.SetSelectivity(state.range(1) != 0 ? engine::kTopSelectivity : 0);
       const Clock::time_point start = Clock::now();
       nodes += search.Think(p, 12, Clock::time_point::max(), nullptr).nodes;
       seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -261,6 +287,10 @@ void BM_ThreadsToDepth(benchmark::State& state) {
   state.counters["clock_s"] = seconds;
   state.counters["nodes"] = static_cast<double>(nodes);
 }
-BENCHMARK(BM_ThreadsToDepth)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ThreadsToDepth)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"threads", "selective"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -14,7 +14,7 @@ Level LevelSettings(int level) {
     case 3: return {3, 10, 14};
     case 4: return {5, 14, 16};
     case 5: return {7, 16, 18};
-    default: return {60, 22, 20, true, 0, 21};
+    default: return {60, 22, 20, true, 0, 21, kTopSelectivity};
   }
 }
 
@@ -26,9 +26,11 @@ Choice ChooseMove(const Position& p, const Level& settings, Clock::time_point de
                   const std::atomic<bool>* stop) {
   Choice choice;
   if (Moves(p) == 0) return choice;
-  Search search(settings.tableBits, nullptr, settings.patterns ? &GamePatterns() : nullptr);
+  const PatternWeights* values = settings.values != nullptr ? settings.values : &GamePatterns();
+  Search search(settings.tableBits, nullptr, settings.patterns ? values : nullptr);
   // The top level searches and solves on every core the game may run on.
   search.SetThreads(settings.threads > 0 ? settings.threads : CoresAvailable());
+  search.SetSelectivity(settings.selectivity);
   const int empty = p.EmptyCount();
   // Solving where the solve may not finish in time is worth a try only with the best part of the
   // pause to do it in; with less the middle game's search is the better use of it.

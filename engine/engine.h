@@ -28,7 +28,16 @@ struct Level {
   // or more to go, after the middle game's own search for a fifth of the time, whose move is
   // played when the solve is cut off.
   int unsureEmpties = 64;
+  // How selectively the middle game is searched: Search::SetSelectivity's confidence, 0 for not.
+  double selectivity = 0;
+  // Pattern values other than the game's own, for the tools that measure one set against another;
+  // null for the game's.
+  const PatternWeights* values = nullptr;
 };
+
+// How selectively the top level searches the middle game, chosen by matches of the top level
+// against itself at other confidences (docs/engine.md).
+inline constexpr double kTopSelectivity = 1.0;
 
 // The settings of the levels kFirstSearchLevel to kTopLevel.
 Level LevelSettings(int level);

@@ -45,12 +45,6 @@ constexpr Bits kEdges = kRim & ~kCorners;
 
 }  // namespace
 
-Bits Neighbours(Bits d) {
-  const Bits sideways = ((d << 1) & kNotFileA) | ((d >> 1) & kNotFileH);
-  const Bits row = d | sideways;
-  return sideways | (row << 8) | (row >> 8);
-}
-
 Bits StableDiscs(Bits own, Bits filled) {
   // A disc is stable when along each of the four lines through it the line is full, or the disc
   // sits on the board's rim at that line's end, or its neighbour on that line is a stable disc of

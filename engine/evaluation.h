@@ -71,9 +71,21 @@ int Evaluate(const Position& p, const WeightTable& weights);
 //   lines          the second, third and fourth rows and columns from each edge (4 places each)
 //   diagonals      a1-h8 (2 places); b1-h7, c1-h6, d1-h5 and e1-h4 (4 places each)
 //
-// Besides those 46 readings: a constant, one for an odd number of empty squares, and the moves
-// of each side. There are kPatternStages sets of values, each for four numbers of empty squares
-// (1-4, 5-8, .., 57-60).
+// Besides those 46 readings, values by counts: a constant, one for an odd number of empty
+// squares, and a value a move of each side (the scalars); then tables of a value for each count
+// of the side to move's moves and of the other side's, of the empty squares next to the other
+// side's discs and next to its own (where moves may open up), and of the quarters of the board
+// with an odd number of empty squares (where the side to move may get the last move). The tables
+// let a count weigh more at one end of its range than the other: few moves left is worse than
+// a straight line from many would say. There are kPatternStages sets of values, each for four
+// numbers of empty squares (1-4, 5-8, .., 57-60).
+//
+// Measured on the fitting's held-out positions (root mean square error in discs, at 5-8 and 9-12
+// empty squares): stages of four numbers of empty squares 6.97 and 8.15, of two 6.99 and 8.22, of
+// one 6.98 and 8.27, of one fitted with its neighbours' positions 7.00 and 8.20. The tables took
+// 0.8-1.2 % off the error (5-8, 9-12 and 17-20 empty squares) for a few operations; two more
+// patterns of ten squares (the corner's triangle a1-d1 a2-c2 a3-b3 a4, and a1 c1-f1 h1 c2-f2)
+// another 1.3 % for eight more readings, not worth their time in the search.
 namespace pattern {
 enum Pattern : int {
   kEdgeX,
@@ -90,6 +102,10 @@ enum Pattern : int {
   kCount
 };
 enum Scalar : int { kConstant, kOdd, kOwnMoves, kOtherMoves, kScalars };
+enum Table : int { kMoveCount, kOtherMoveCount, kFrontier, kOtherFrontier, kOddQuarters, kTables };
+// The entries of each table: moves up to 31 (more read as 31), empty squares up to 60, quarters
+// up to 4.
+inline constexpr int kTableSizes[kTables] = {32, 32, 61, 61, 5};
 }  // namespace pattern
 
 inline constexpr int kPatternStages = 15;
@@ -102,6 +118,8 @@ inline int PatternStage(int empty) { return empty <= 4 ? 0 : empty >= 60 ? kPatt
 struct PatternStageValues {
   std::array<int, pattern::kScalars> scalars{};
   std::array<std::vector<std::int16_t>, pattern::kCount> values;
+  // kTableSizes values each, or none where all are 0.
+  std::array<std::vector<std::int16_t>, pattern::kTables> tables;
 };
 using PatternFit = std::array<PatternStageValues, kPatternStages>;
 
@@ -118,9 +136,19 @@ int PatternCanonical(int pattern, int filling);
 // the other side's, the first square the lowest digit.
 int PatternOfReading(int reading);
 void ReadPatterns(const Position& p, int* fillings);
+// The figures the scalars' values multiply, in the order of pattern::Scalar.
+void ReadPatternScalars(const Position& p, std::int32_t* scalars);
+// The entry of each table that a position reads, in the order of pattern::Table.
+void ReadPatternTables(const Position& p, std::int32_t* entries);
 
-// The shipped form: a short header, then for each stage its scalars and values, runs of zeros
-// counted. DecodePatterns answers false for anything else.
+// The board `b` turned or reflected: how & 4 reflects it in the a1-h8 diagonal, then how & 1 in
+// the line between the d and e columns, then how & 2 in the line between rows 4 and 5.
+Bits TurnBoard(int how, Bits b);
+
+// The shipped form: a header naming the layout (stages, scalars, patterns and their classes), then
+// each stage as its differences from the stage before, in numbers of one byte or more, runs of
+// no difference counted. DecodePatterns answers false for anything else, a run of no length
+// included.
 std::string EncodePatterns(const PatternFit& fit);
 bool DecodePatterns(std::string_view bytes, PatternFit& fit);
 
@@ -135,6 +163,7 @@ class PatternWeights {
 
  private:
   std::vector<std::int16_t> values_;  // stage by stage, pattern by pattern, filling by filling
+  std::vector<std::int16_t> tables_;  // stage by stage, table by table
   std::array<std::array<int, pattern::kScalars>, kPatternStages> scalars_{};
 };
 
@@ -146,6 +175,10 @@ const PatternWeights& GamePatterns();
 Bits StableDiscs(Bits own, Bits filled);
 
 // The squares next to any of `discs`, in all eight directions.
-Bits Neighbours(Bits discs);
+inline Bits Neighbours(Bits d) {
+  const Bits sideways = ((d << 1) & kNotFileA) | ((d >> 1) & kNotFileH);
+  const Bits row = d | sideways;
+  return sideways | (row << 8) | (row >> 8);
+}
 
 }  // namespace engine

@@ -4,7 +4,11 @@
 // the move is better; one that is gets searched again with the whole window (principal-variation
 // search). The table gives the move to try first, and its bounds end a search at once where they
 // already decide it.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/ordering.h"
+#include "engine/probcut.h"
 #include "engine/score.h"
 #include "engine/search.h"
 
@@ -50,6 +54,9 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
     }
     tableMove = e.move;
   }
+  if (confidence_ > 0 && depth >= kProbCutFewestPlies) {
+    if (const std::optional<int> cut = ProbCut(p, depth, alpha, beta)) return *cut;
+  }
 
   Candidate list[32];
   const int n = OrderMoves(p, moves, tableMove, list);
@@ -75,6 +82,35 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
   }
   table_->Store(key, depth, best, alpha0, beta, bestSquare, depth);
   return best;
+}
+
+// Multi-ProbCut: the value of a deep search is foretold by a shallow one as a line with a
+// spread, both fitted from the engine's own searches (probcut.h). Where the forecast lies beyond
+// the window by more than `confidence_` spreads, the deep search would almost surely fail on that
+// side too, and the bound is answered without it. One search of the shallow depth with the window
+// between the two forecasts' bounds tells both sides.
+std::optional<int> Search::ProbCut(const Position& p, int depth, int alpha, int beta) {
+  const ProbCutFit& fit = kFittedProbCut[static_cast<std::size_t>(p.EmptyCount())];
+  const bool odd = depth % 2 != 0;
+  const double slope = odd ? fit.oddSlope : fit.evenSlope;
+  if (slope <= 0) return std::nullopt;
+  const double offset = odd ? fit.oddOffset : fit.evenOffset;
+  const int shallow = ProbCutShallow(depth);
+  // A spread is never taken as less than a disc: the fit knows nothing finer.
+  const double spread = std::max(fit.base + fit.perShallow * shallow + fit.perDeep * depth, 100.0);
+  const double margin = confidence_ * spread;
+  // No value lies beyond a finished game's, so a bound beyond it cuts nothing.
+  const int most = Hundredths(64);
+  const double up = (beta + margin - offset) / slope;
+  const double down = (alpha - margin - offset) / slope;
+  const int high = beta >= most || up > most ? most + 1 : static_cast<int>(std::ceil(up));
+  const int low = alpha <= -most || down < -most ? -most - 1 : static_cast<int>(std::floor(down));
+  if (high > most && low < -most) return std::nullopt;
+  const int v = Midgame(p, shallow, std::max(low, -most - 1), std::min(high, most + 1));
+  if (budget_.Over()) return 0;
+  if (high <= most && v >= high) return beta;
+  if (low >= -most && v <= low) return alpha;
+  return std::nullopt;
 }
 
 // The root on one thread: the same search, but a move found better than every move before it

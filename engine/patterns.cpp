@@ -14,7 +14,8 @@ asm(".section .rodata\n"
     ".hidden zaruki_patterns_begin\n"
     ".globl zaruki_patterns_begin\n"
     "zaruki_patterns_begin:\n"
-    ".incbin \"" ZARUKI_PATTERNS_FILE "\"\n"
+    ".incbin \"" ZARUKI_PATTERNS_FILE
+    "\"\n"
     ".hidden zaruki_patterns_end\n"
     ".globl zaruki_patterns_end\n"
     "zaruki_patterns_end:\n"
@@ -245,6 +246,18 @@ struct Boards {
   Bits other[8];
 };
 
+// Transform(k, b) for every k, each made from another with one step.
+[[gnu::always_inline]] inline void AllTurns(Bits b, Bits* turned) {
+  turned[0] = b;
+  turned[1] = FlipColumns(b);
+  turned[2] = FlipRows(b);
+  turned[3] = FlipRows(turned[1]);
+  turned[4] = FlipDiagonal(b);
+  turned[5] = FlipColumns(turned[4]);
+  turned[6] = FlipRows(turned[4]);
+  turned[7] = FlipRows(turned[5]);
+}
+
 template <int Pattern>
 inline int Sum(const std::int16_t* values, const Boards& b) {
   const std::int16_t* v = values + kOffsets.of[Pattern];
@@ -256,20 +269,63 @@ inline int Sum(const std::int16_t* values, const Boards& b) {
   return sum;
 }
 
-constexpr char kMagic[8] = {'Z', 'R', 'K', 'P', 'A', 'T', '1', '\n'};
+using pattern::kTables;
+using pattern::kTableSizes;
 
-void Put16(std::string& out, int v) {
-  const auto u = static_cast<std::uint16_t>(v);
-  out.push_back(static_cast<char>(u & 0xFF));
-  out.push_back(static_cast<char>(u >> 8));
+// The entries of the tables a position reads, its moves and the other side's counted already.
+[[gnu::always_inline]] inline void TableEntries(const Position& p, int moves, int otherMoves, std::int32_t* entries) {
+  const Bits empty = p.Empty();
+  entries[pattern::kMoveCount] = std::min(moves, kTableSizes[pattern::kMoveCount] - 1);
+  entries[pattern::kOtherMoveCount] = std::min(otherMoves, kTableSizes[pattern::kOtherMoveCount] - 1);
+  entries[pattern::kFrontier] = Count(Neighbours(p.opponent) & empty);
+  entries[pattern::kOtherFrontier] = Count(Neighbours(p.player) & empty);
+  constexpr Bits kQuarter = 0x0F0F0F0Full;  // a1-d4
+  entries[pattern::kOddQuarters] = (Count(empty & kQuarter) & 1) + (Count(empty & (kQuarter << 4)) & 1) +
+                                   (Count(empty & (kQuarter << 32)) & 1) + (Count(empty & (kQuarter << 36)) & 1);
 }
-bool Get16(std::string_view& in, int& v) {
-  if (in.size() < 2) return false;
-  v = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(in[0]) |
-                                                           static_cast<unsigned char>(in[1]) << 8));
-  in.remove_prefix(2);
-  return true;
+
+constexpr Offsets MakeTableOffsets() {
+  Offsets o{};
+  for (int t = 0; t < kTables; ++t) {
+    o.of[t] = o.total;
+    o.total += kTableSizes[t];
+  }
+  return o;
 }
+constexpr Offsets kTableOffsets = MakeTableOffsets();
+
+constexpr char kMagic[8] = {'Z', 'R', 'K', 'P', 'A', 'T', '2', '\n'};
+
+// Numbers are written seven bits a byte, the lowest first, the top bit set on every byte but the
+// last; a signed number is first folded onto 0, -1, 1, -2, .. as 0, 1, 2, 3, ..
+void PutNumber(std::string& out, std::uint32_t v) {
+  for (; v >= 0x80; v >>= 7) out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+  out.push_back(static_cast<char>(v));
+}
+void PutSigned(std::string& out, int v) {
+  PutNumber(out, v >= 0 ? 2 * static_cast<std::uint32_t>(v) : 2 * static_cast<std::uint32_t>(-(v + 1)) + 1);
+}
+// Refuses a number cut short, and any of more than `most`.
+bool GetNumber(std::string_view& in, std::uint32_t most, std::uint32_t& v) {
+  v = 0;
+  for (int shift = 0; shift < 28; shift += 7) {
+    if (in.empty()) return false;
+    const auto byte = static_cast<unsigned char>(in.front());
+    in.remove_prefix(1);
+    v |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    if (!(byte & 0x80)) return v <= most;
+    if (v > most) return false;
+  }
+  return false;
+}
+bool GetSigned(std::string_view& in, int least, int most, int& v) {
+  std::uint32_t folded = 0;
+  if (!GetNumber(in, 2 * static_cast<std::uint32_t>(std::max(most, -least)) + 1, folded)) return false;
+  v = folded % 2 == 0 ? static_cast<int>(folded / 2) : -static_cast<int>(folded / 2) - 1;
+  return v >= least && v <= most;
+}
+
+constexpr int kMostScalar = 1 << 24;
 
 }  // namespace
 
@@ -291,24 +347,92 @@ void ReadPatterns(const Position& p, int* fillings) {
   }
 }
 
+void ReadPatternScalars(const Position& p, std::int32_t* scalars) {
+  scalars[pattern::kConstant] = 1;
+  scalars[pattern::kOdd] = p.EmptyCount() & 1;
+  scalars[pattern::kOwnMoves] = Count(Moves(p.player, p.opponent));
+  scalars[pattern::kOtherMoves] = Count(Moves(p.opponent, p.player));
+}
+
+void ReadPatternTables(const Position& p, std::int32_t* entries) {
+  TableEntries(p, Count(Moves(p.player, p.opponent)), Count(Moves(p.opponent, p.player)), entries);
+}
+
+Bits TurnBoard(int how, Bits b) { return Transform(how, b); }
+
+namespace {
+
+// The values of a pattern or a table, `size` of them, as their differences from `before` (the
+// stage before's, or none for the first stage): a difference of 0 is followed by how many
+// differences of 0 there are in its run. A vector of another size is taken as all zeros.
+void PutValues(std::string& out, std::size_t size, const std::vector<std::int16_t>& values,
+               const std::vector<std::int16_t>* before) {
+  const auto value = [size](const std::vector<std::int16_t>& v, std::size_t i) { return v.size() == size ? v[i] : 0; };
+  const auto difference = [&](std::size_t i) { return value(values, i) - (before ? value(*before, i) : 0); };
+  for (std::size_t i = 0; i < size;) {
+    if (difference(i) != 0) {
+      PutSigned(out, difference(i++));
+      continue;
+    }
+    std::uint32_t run = 0;
+    while (i < size && difference(i) == 0) ++i, ++run;
+    PutSigned(out, 0);
+    PutNumber(out, run);
+  }
+}
+
+bool GetValues(std::string_view& in, std::size_t size, std::vector<std::int16_t>& values,
+               const std::vector<std::int16_t>* before) {
+  values.clear();
+  values.reserve(size);
+  const auto base = [&](std::size_t i) -> int { return before ? (*before)[i] : 0; };
+  while (values.size() < size) {
+    const int from = base(values.size());
+    int difference = 0;
+    if (!GetSigned(in, -32767 - from, 32767 - from, difference)) return false;
+    if (difference != 0) {
+      values.push_back(static_cast<std::int16_t>(from + difference));
+      continue;
+    }
+    std::uint32_t run = 0;
+    if (!GetNumber(in, static_cast<std::uint32_t>(size - values.size()), run) || run == 0) return false;
+    for (std::uint32_t k = 0; k < run; ++k) values.push_back(static_cast<std::int16_t>(base(values.size())));
+  }
+  return true;
+}
+
+// The numbers the header names: stages, scalars, patterns and each one's classes of fillings,
+// tables and each one's entries.
+std::vector<std::uint32_t> Layout() {
+  std::vector<std::uint32_t> layout{kPatternStages, pattern::kScalars, kCount};
+  for (int pat = 0; pat < kCount; ++pat) layout.push_back(static_cast<std::uint32_t>(PatternCanonicalCount(pat)));
+  layout.push_back(kTables);
+  for (int t = 0; t < kTables; ++t) layout.push_back(static_cast<std::uint32_t>(kTableSizes[t]));
+  return layout;
+}
+
+}  // namespace
+
+// After the header naming the layout, so that values of another are refused, each stage is
+// written as its differences from the stage before (the first from zeros): each scalar's, then
+// each pattern's classes' in their order, then each table's. Neighbouring stages differ little
+// and fillings never seen stay 0 throughout, so most of a stage is runs and numbers of one byte.
 std::string EncodePatterns(const PatternFit& fit) {
   std::string out(kMagic, sizeof kMagic);
+  for (const std::uint32_t n : Layout()) PutNumber(out, n);
+  const PatternStageValues* before = nullptr;
   for (const PatternStageValues& stage : fit) {
-    for (int s : stage.scalars) Put16(out, std::clamp(s, -32767, 32767));
-    for (int pat = 0; pat < kCount; ++pat) {
-      const std::vector<std::int16_t>& values = stage.values[static_cast<std::size_t>(pat)];
-      // A value of 0 is followed by how many zeros there are in its run.
-      for (std::size_t i = 0; i < values.size();) {
-        if (values[i] != 0) {
-          Put16(out, values[i++]);
-          continue;
-        }
-        std::size_t run = 0;
-        while (i < values.size() && values[i] == 0 && run < 0xFFFF) ++i, ++run;
-        Put16(out, 0);
-        Put16(out, static_cast<int>(run));
-      }
+    for (std::size_t k = 0; k < stage.scalars.size(); ++k) {
+      const int scalar = std::clamp(stage.scalars[k], -kMostScalar, kMostScalar);
+      PutSigned(out, scalar - (before ? std::clamp(before->scalars[k], -kMostScalar, kMostScalar) : 0));
     }
+    for (int pat = 0; pat < kCount; ++pat)
+      PutValues(out, static_cast<std::size_t>(PatternCanonicalCount(pat)), stage.values[static_cast<std::size_t>(pat)],
+                before ? &before->values[static_cast<std::size_t>(pat)] : nullptr);
+    for (int t = 0; t < kTables; ++t)
+      PutValues(out, static_cast<std::size_t>(kTableSizes[t]), stage.tables[static_cast<std::size_t>(t)],
+                before ? &before->tables[static_cast<std::size_t>(t)] : nullptr);
+    before = &stage;
   }
   return out;
 }
@@ -316,34 +440,35 @@ std::string EncodePatterns(const PatternFit& fit) {
 bool DecodePatterns(std::string_view in, PatternFit& fit) {
   if (in.size() < sizeof kMagic || std::memcmp(in.data(), kMagic, sizeof kMagic) != 0) return false;
   in.remove_prefix(sizeof kMagic);
+  for (const std::uint32_t n : Layout()) {
+    std::uint32_t read = 0;
+    if (!GetNumber(in, n, read) || read != n) return false;
+  }
+  const PatternStageValues* before = nullptr;
   for (PatternStageValues& stage : fit) {
-    for (int& s : stage.scalars)
-      if (!Get16(in, s)) return false;
-    for (int pat = 0; pat < kCount; ++pat) {
-      std::vector<std::int16_t>& values = stage.values[static_cast<std::size_t>(pat)];
-      const auto size = static_cast<std::size_t>(PatternCanonicalCount(pat));
-      values.clear();
-      values.reserve(size);
-      while (values.size() < size) {
-        int v = 0;
-        if (!Get16(in, v)) return false;
-        if (v != 0) {
-          values.push_back(static_cast<std::int16_t>(v));
-          continue;
-        }
-        int run = 0;
-        if (!Get16(in, run)) return false;
-        const auto count = static_cast<std::size_t>(static_cast<std::uint16_t>(run));
-        if (count == 0 || values.size() + count > size) return false;
-        values.insert(values.end(), count, 0);
-      }
+    for (std::size_t k = 0; k < stage.scalars.size(); ++k) {
+      const int base = before ? before->scalars[k] : 0;
+      int difference = 0;
+      if (!GetSigned(in, -kMostScalar - base, kMostScalar - base, difference)) return false;
+      stage.scalars[k] = base + difference;
     }
+    for (int pat = 0; pat < kCount; ++pat)
+      if (!GetValues(in, static_cast<std::size_t>(PatternCanonicalCount(pat)),
+                     stage.values[static_cast<std::size_t>(pat)],
+                     before ? &before->values[static_cast<std::size_t>(pat)] : nullptr))
+        return false;
+    for (int t = 0; t < kTables; ++t)
+      if (!GetValues(in, static_cast<std::size_t>(kTableSizes[t]), stage.tables[static_cast<std::size_t>(t)],
+                     before ? &before->tables[static_cast<std::size_t>(t)] : nullptr))
+        return false;
+    before = &stage;
   }
   return in.empty();
 }
 
 PatternWeights::PatternWeights(const PatternFit& fit)
-    : values_(static_cast<std::size_t>(kPatternStages) * static_cast<std::size_t>(kOffsets.total)) {
+    : values_(static_cast<std::size_t>(kPatternStages) * static_cast<std::size_t>(kOffsets.total)),
+      tables_(static_cast<std::size_t>(kPatternStages) * static_cast<std::size_t>(kTableOffsets.total)) {
   for (int stage = 0; stage < kPatternStages; ++stage) {
     const PatternStageValues& from = fit[static_cast<std::size_t>(stage)];
     scalars_[static_cast<std::size_t>(stage)] = from.scalars;
@@ -354,6 +479,12 @@ PatternWeights::PatternWeights(const PatternFit& fit)
       for (int f = 0; f < PatternFillings(pat); ++f)
         to[kOffsets.of[pat] + f] = canonical[static_cast<std::size_t>(PatternCanonical(pat, f))];
     }
+    std::int16_t* table = tables_.data() + static_cast<std::size_t>(stage) * kTableOffsets.total;
+    for (int t = 0; t < kTables; ++t) {
+      const std::vector<std::int16_t>& entries = from.tables[static_cast<std::size_t>(t)];
+      if (entries.size() == static_cast<std::size_t>(kTableSizes[t]))
+        std::copy(entries.begin(), entries.end(), table + kTableOffsets.of[t]);
+    }
   }
 }
 
@@ -361,15 +492,18 @@ int PatternWeights::Evaluate(const Position& p, Bits moves) const {
   const int empty = p.EmptyCount();
   const int stage = PatternStage(empty);
   Boards b;
-  for (int k = 0; k < 8; ++k) {
-    b.own[k] = Transform(k, p.player);
-    b.other[k] = Transform(k, p.opponent);
-  }
+  AllTurns(p.player, b.own);
+  AllTurns(p.opponent, b.other);
   const std::int16_t* v = values_.data() + static_cast<std::size_t>(stage) * kOffsets.total;
+  const std::int16_t* t = tables_.data() + static_cast<std::size_t>(stage) * kTableOffsets.total;
   const auto& s = scalars_[static_cast<std::size_t>(stage)];
-  int value = s[pattern::kConstant] + ((empty & 1) ? s[pattern::kOdd] : 0) +
-              s[pattern::kOwnMoves] * Count(moves) +
-              s[pattern::kOtherMoves] * Count(Moves(p.opponent, p.player));
+  const int own = Count(moves);
+  const int other = Count(Moves(p.opponent, p.player));
+  std::int32_t entries[kTables];
+  TableEntries(p, own, other, entries);
+  int value = s[pattern::kConstant] + ((empty & 1) ? s[pattern::kOdd] : 0) + s[pattern::kOwnMoves] * own +
+              s[pattern::kOtherMoves] * other;
+  for (int k = 0; k < kTables; ++k) value += t[kTableOffsets.of[k] + entries[k]];
   value += Sum<pattern::kEdgeX>(v, b) + Sum<pattern::kCorner3x3>(v, b) + Sum<pattern::kCorner2x5>(v, b) +
            Sum<pattern::kLine2>(v, b) + Sum<pattern::kLine3>(v, b) + Sum<pattern::kLine4>(v, b) +
            Sum<pattern::kDiagonal8>(v, b) + Sum<pattern::kDiagonal7>(v, b) + Sum<pattern::kDiagonal6>(v, b) +

@@ -68,9 +68,12 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
     result.score = score;
     result.depth = depth;
     if (depth >= empty) {
-      // Every line reached the end of the game.
-      result.exact = true;
-      result.score = Discs(score);
+      // Every line reached the end of the game: the score is the result with best play, unless
+      // lines were cut selectively.
+      if (confidence_ == 0) {
+        result.exact = true;
+        result.score = Discs(score);
+      }
       break;
     }
     if (timeSaving) {

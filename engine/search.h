@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "engine/board.h"
 #include "engine/budget.h"
@@ -54,6 +55,10 @@ class Search {
 
   // The number of threads Think searches on, sharing the table: 1 (the default) to kMostThreads.
   void SetThreads(int threads);
+  // How selectively the middle game is searched (selective.h): the number of spreads a shallow
+  // search's forecast must clear for a deep search to be cut; 0 (the default) for no cut at all.
+  // The exact solver is never selective.
+  void SetSelectivity(double confidence) { confidence_ = confidence; }
   static constexpr int kMostThreads = 8;
 
   // The final disc difference with best play, and a move that reaches it, on the threads that
@@ -78,6 +83,9 @@ class Search {
   // The middle game (midgame.cpp).
   int Midgame(const Position& p, int depth, int alpha, int beta);
   int Root(const Position& p, int depth, int& bestSquare);
+  // The bound a selective cut returns for a search of `depth` plies, where a shallow search makes it
+  // so likely that the deep one would fail high or low.
+  std::optional<int> ProbCut(const Position& p, int depth, int alpha, int beta);
 
   // The exact solver (endgame.cpp): the order of its moves, with a short search for it, and the
   // solve. `cut`: one move is expected to be good enough for beta, as opposed to every move
@@ -133,6 +141,7 @@ class Search {
   const PatternWeights* patterns_;
   Budget budget_;
   int threads_ = 1;
+  double confidence_ = 0;
   // The fewest empty squares at which the solver uses the table, chosen for each solve.
   int tableEmpty_ = 10;
 };

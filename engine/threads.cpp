@@ -25,7 +25,9 @@ Search::Search(std::shared_ptr<TranspositionTable> table, const WeightTable* wei
     : table_(std::move(table)), weights_(weights), patterns_(patterns), budget_(budget), tableEmpty_(tableEmpty) {}
 
 std::unique_ptr<Search> Search::Helper() const {
-  return std::unique_ptr<Search>(new Search(table_, weights_, patterns_, budget_.Fresh(), tableEmpty_));
+  std::unique_ptr<Search> helper(new Search(table_, weights_, patterns_, budget_.Fresh(), tableEmpty_));
+  helper->confidence_ = confidence_;
+  return helper;
 }
 
 Search::Team::Team(const Search& leader) {

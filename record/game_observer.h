@@ -15,6 +15,9 @@ class GameObserver {
   // last), or the game has ended or been reopened. `inPlay` is false before the first 開始 and
   // once the game has ended.
   virtual void RecordChanged(const std::vector<Move>& moves, bool inPlay) = 0;
+  // A new game has begun, by 開始 or a replayed transcript: told just before the record it
+  // starts, which may be the same as the last game's.
+  virtual void GameStarted() {}
   // The computer's pause has begun (true), before its search starts; or it has ended (false), by
   // its move or its pass, or because 待った, 開始 or a paste dropped it.
   virtual void ThinkingChanged(bool thinking) = 0;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "record/transcript.h"
-
 namespace review {
 
 namespace {
@@ -23,6 +21,17 @@ void ThreadRunner::Start(std::vector<Ply> plies, Values& values, Found found, Fi
 
 void Follower::RecordChanged(const std::vector<Move>& moves, bool inPlay) {
   const bool extends = Extends(moves);
+  const bool started = std::exchange(gameStarted_, false);
+  if (open_) {
+    const bool firstPart = moves.size() < moves_.size() && std::equal(moves.begin(), moves.end(), moves_.begin());
+    if (started) {
+      summaryWanted_ = !moves.empty() && !firstPart;
+    } else if (inPlay_ && !inPlay && !moves.empty()) {
+      summaryWanted_ = true;
+    } else if (inPlay && moves.size() > moves_.size()) {
+      summaryWanted_ = false;
+    }
+  }
   moves_ = moves;
   inPlay_ = inPlay;
   if (!open_) return;
@@ -40,7 +49,7 @@ void Follower::ThinkingChanged(bool thinking) {
 }
 
 void Follower::Open() {
-  if (!open_) openedSinceAnnounced_ = true;
+  if (!open_) summaryWanted_ = true;
   open_ = true;
   Sync();
 }
@@ -90,7 +99,8 @@ void Follower::Sync() {
     if (common != plies_.size()) StopWork();
     const int oldCount = static_cast<int>(plies_.size());
     const bool followLast = selected_ < 0 || selected_ == oldCount - 1;
-    if (common == 0 && !moves_.empty()) openedSinceAnnounced_ = true;
+    // Only the rows before `common` are the same moves as before.
+    const bool keepSelected = !followLast && selected_ < static_cast<int>(common);
     plies_ = Plies(moves_);
     common = std::min(common, plies_.size());
     verdicts_.resize(common);
@@ -98,7 +108,7 @@ void Follower::Sync() {
     stale_.resize(common);
     stale_.resize(plies_.size(), false);
     const int count = static_cast<int>(plies_.size());
-    if (followLast || selected_ >= count) selected_ = count - 1;
+    if (!keepSelected) selected_ = count - 1;
   }
   const std::vector<std::size_t> renewed = Refresh();
   view_.RowsChanged(common);
@@ -162,12 +172,8 @@ void Follower::Finished(std::uint64_t generation) {
 }
 
 void Follower::SummaryIfDue() {
-  if (!open_ || !Complete()) return;
-  std::string transcript = WriteTranscript(moves_);
-  if (transcript == announced_) return;
-  if (!openedSinceAnnounced_ && inPlay_) return;
-  announced_ = std::move(transcript);
-  openedSinceAnnounced_ = false;
+  if (!open_ || !Complete() || !summaryWanted_) return;
+  summaryWanted_ = false;
   view_.SummaryDue();
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "record/game_observer.h"
@@ -76,8 +75,9 @@ class Follower final : public GameObserver {
     // The work has started, stopped or paused.
     virtual void ProgressChanged() = 0;
     // Every verdict is in, and both sides' accounts are to be spoken: once after the window
-    // opens, after a new game or a paste, and at the end of a game, not after each move of a
-    // game that goes on.
+    // opens, after a new game with moves (a paste, even of the same game) and at the end of a
+    // game; not once the game goes on by a move, where the move itself is spoken, nor when the
+    // new game is the first part of the last one (ここから打つ, which plays on from there).
     virtual void SummaryDue() = 0;
   };
 
@@ -90,6 +90,7 @@ class Follower final : public GameObserver {
   // The game: it is told of every change, open or not, and follows it only while open. Cheap: the
   // rows are brought in line once the game's handler has returned, and work the change made
   // needless (moves taken away, or the computer's pause begun) is stopped at once.
+  void GameStarted() override { gameStarted_ = true; }
   void RecordChanged(const std::vector<Move>& moves, bool inPlay) override;
   void ThinkingChanged(bool thinking) override;
 
@@ -112,7 +113,8 @@ class Follower final : public GameObserver {
   // The computer thinks its move: the work waits.
   bool Paused() const { return thinking_; }
   // The selected move, as its index in the rows; -1 with no rows. The newest move while the
-  // selection is on the last row, else the same row while it is there.
+  // selection is on the last row, else the same move while the game still has it (after 待った,
+  // a paste or a new game too), and the newest once it has gone.
   int Selected() const { return selected_; }
   void Select(int index);
 
@@ -135,6 +137,7 @@ class Follower final : public GameObserver {
   std::vector<Move> moves_;
   bool inPlay_ = false;
   bool thinking_ = false;
+  bool gameStarted_ = false;
 
   std::vector<Ply> plies_;
   std::vector<std::optional<Verdict>> verdicts_;
@@ -147,9 +150,8 @@ class Follower final : public GameObserver {
   std::uint64_t generation_ = 0;
   bool syncPending_ = false;
   int selected_ = -1;
-  // The record whose summary was last spoken, so that it is spoken once.
-  std::string announced_;
-  bool openedSinceAnnounced_ = false;
+  // The summary is to be spoken once every verdict is in.
+  bool summaryWanted_ = false;
 };
 
 }  // namespace review

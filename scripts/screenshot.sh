@@ -4,32 +4,40 @@
 # progress, to docs/screenshot.png. With --view-aids it then turns on the two view aids with the
 # keys H and L, and writes docs/view-aids.png instead. With --review it pastes a whole game (Ctrl+V),
 # opens the 検討 window with F3, waits until every move is judged and writes that window to
-# docs/review.png.
+# docs/review.png. With --play-from it goes on from there: ここから打つ (Return) at the 49th move,
+# the better square the review names played with a click, the computer's answer, and both windows
+# written to docs/play-from.png.
 #
-#   scripts/screenshot.sh [--view-aids|--review] [path/to/zaruki]     (default: build/zaruki; nothing is built here)
+#   scripts/screenshot.sh [--view-aids|--review|--play-from] [path/to/zaruki]     (default: build/zaruki; nothing is built here)
 #
-# Needs Xvfb, xdotool, xclip and ImageMagick's import (all in scripts/install-deps.sh).
+# Needs Xvfb, xdotool, xclip and ImageMagick's import and convert (all in scripts/install-deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 aids=
 review=
+play_from=
 if [[ ${1:-} == --view-aids ]]; then
   aids=yes
   shift
 elif [[ ${1:-} == --review ]]; then
   review=yes
   shift
+elif [[ ${1:-} == --play-from ]]; then
+  review=yes
+  play_from=yes
+  shift
 fi
 game=${1:-build/zaruki}
 out=docs/screenshot.png
 [[ -z $aids ]] || out=docs/view-aids.png
 [[ -z $review ]] || out=docs/review.png
+[[ -z $play_from ]] || out=docs/play-from.png
 if [[ ! -x $game ]]; then
   echo "screenshot: no game program at $game; build it first (scripts/build.sh build)" >&2
   exit 1
 fi
-for tool in Xvfb xdotool xclip import; do
+for tool in Xvfb xdotool xclip import convert; do
   command -v "$tool" >/dev/null || { echo "screenshot: $tool is missing; run scripts/install-deps.sh" >&2; exit 1; }
 done
 
@@ -114,7 +122,30 @@ if [[ -n $review ]]; then
   xdotool key --delay 30 --repeat 11 Up
   sleep 0.5
   mkdir -p docs
-  import -window "$review_window" -strip "png:$out"
+  if [[ -n $play_from ]]; then
+    # ここから打つ: the game goes back to the position before f3, and the person plays a2, the
+    # square that would have won, with a click; the computer answers after its pause.
+    xdotool key Return
+    sleep 1
+    # The board's squares grow with the window, as it does with the screen's dots per inch.
+    cell=$(($(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p') * 30 / 398))
+    press 1 2
+    sleep "${ANSWER_WAIT:-5}"
+    # Both windows where the screen shows them, on a plain grey for the screen around them.
+    eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/game_/')"
+    eval "$(xdotool getwindowgeometry --shell "$review_window" | sed 's/^/review_/')"
+    left=$((game_X < review_X ? game_X : review_X))
+    top=$((game_Y < review_Y ? game_Y : review_Y))
+    right=$((game_X + game_WIDTH > review_X + review_WIDTH ? game_X + game_WIDTH : review_X + review_WIDTH))
+    bottom=$((game_Y + game_HEIGHT > review_Y + review_HEIGHT ? game_Y + game_HEIGHT : review_Y + review_HEIGHT))
+    import -window "$window" "png:$work/game.png"
+    import -window "$review_window" "png:$work/review.png"
+    convert -size "$((right - left))x$((bottom - top))" xc:'#c8c8c8' \
+      "$work/game.png" -geometry "+$((game_X - left))+$((game_Y - top))" -composite \
+      "$work/review.png" -geometry "+$((review_X - left))+$((review_Y - top))" -composite -strip "png:$out"
+  else
+    import -window "$review_window" -strip "png:$out"
+  fi
   echo "screenshot: wrote $out"
   exit 0
 fi

@@ -9,11 +9,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -30,6 +32,8 @@
 #include "window/qt/announcer.h"
 #include "window/qt/board_view.h"
 #include "window/qt/qt_window.h"
+#include "window/qt/review_board.h"
+#include "window/qt/review_window.h"
 
 namespace {
 
@@ -969,6 +973,145 @@ TEST_F(AccessTest, WithTheViewAidsOnASquaresNameSaysWhatTheyMark) {
   Settle();
   EXPECT_EQ(Notices(), std::vector<std::string>{"最後の手を非表示"});
   EXPECT_EQ(CellName(last->col, last->row), SquareName(g(), last->col, last->row));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The 検討 window (F3) as a screen reader meets it
+
+namespace {
+
+// The cells a Focus event was raised for since the last clear, by name: the boards' squares and
+// the rows of the review's list.
+std::vector<std::string> FocusedCells() {
+  std::vector<std::string> names;
+  for (const Told& t : told) {
+    const bool cell = t.role == QAccessible::Cell || t.role == QAccessible::TreeItem;
+    if (t.type == QAccessible::Focus && cell) names.push_back(t.name);
+  }
+  return names;
+}
+
+bool IsBoardSquare(const std::string& name) { return name.size() > 4 && name[1] == ',' && name[2] == ' '; }
+
+}  // namespace
+
+// With the review open behind the game, a move played from the keyboard is said, the computer's
+// answer too, and the only cells that take the reader's focus are the board's: the review's new
+// rows and values, and the selection that follows the newest move, never do.
+TEST_F(AccessTest, TheReviewBehindTheGameNeverTakesTheReadersFocus) {
+  StartFromTheKeyboard();
+  Key(Qt::Key_F3);
+  auto* review = window.findChild<ReviewWindow*>();
+  ASSERT_NE(review, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == review; }));
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([] { return FocusName() == "board"; }));
+  Settle();
+  told.clear();
+  MoveCursorTo(3, 4);
+  Key(Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(Notices(), std::vector<std::string>{"白は ( 3, 4)に 白： 4 黒： 1 Computer思考中"});
+  WaitForTheComputer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return review->List()->topLevelItemCount() == 2 && review->Complete(); }, 10000));
+  Settle();
+  ASSERT_EQ(review->Selected(), 1) << "the selection followed the newest move";
+  EXPECT_EQ(Notices().size(), 2u) << "the computer's move said too";
+  for (const std::string& cell : FocusedCells()) EXPECT_TRUE(IsBoardSquare(cell)) << cell;
+  EXPECT_FALSE(FocusedCells().empty());
+}
+
+// In the review, each step through the list gives the reader one row, whole in its first cell;
+// the row's other cells give it nothing to read out after the line. The small board's cursor gives
+// it each square's line. A paste with the review in front moves the selection without taking the
+// reader from where it is, and the paste's notice is given.
+TEST_F(AccessTest, TheReviewGivesTheReaderOneLineAStep) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("d3c5d6e3b4c6"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  Settle();
+  Key(Qt::Key_F3);
+  auto* review = window.findChild<ReviewWindow*>();
+  ASSERT_NE(review, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == review && review->Complete(); }, 10000));
+  ASSERT_EQ(QApplication::focusWidget(), review->List());
+  Settle();
+  told.clear();
+  for (const auto& [key, row] : {std::pair{Qt::Key_Up, 4}, {Qt::Key_Up, 3}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}}) {
+    SCOPED_TRACE(row);
+    told.clear();
+    Key(key);
+    Settle();
+    EXPECT_EQ(FocusedCells(), std::vector<std::string>{review->RowLine(row).toStdString()});
+  }
+  QAccessibleInterface* rows = Of(review->List())->tableInterface()->cellAt(1, 0)->parent();
+  for (int column = 1; column < 8; ++column) {
+    EXPECT_EQ(rows->tableInterface()->cellAt(1, column)->text(QAccessible::Name), QString()) << column;
+  }
+
+  // On the last row, which the selection follows to the newest move.
+  Key(Qt::Key_End);
+  Settle();
+  told.clear();
+  QGuiApplication::clipboard()->setText(QStringLiteral("d3c5d6e3b4c6f5f6"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  Settle();
+  Settle();
+  EXPECT_EQ(review->List()->topLevelItemCount(), 8);
+  EXPECT_EQ(review->Selected(), 7);
+  EXPECT_TRUE(FocusedCells().empty()) << FocusedCells().front();
+  ASSERT_FALSE(Notices().empty());
+  EXPECT_EQ(Notices().front().rfind("棋譜を再現", 0), 0u) << Notices().front();
+
+  ReviewBoard* board = review->Board();
+  board->setFocus(Qt::TabFocusReason);
+  Settle();
+  EXPECT_EQ(FocusedCells().back(), board->SquareLine(board->Cursor()).toStdString());
+  for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right}) {
+    told.clear();
+    Key(key);
+    Settle();
+    EXPECT_EQ(FocusedCells(), std::vector<std::string>{board->SquareLine(board->Cursor()).toStdString()});
+  }
+}
+
+// While a pasted game's values come in, the review keeps screen readers no busier than a few times
+// a second: the graph's description and the count of values are told as they stand then, not at
+// every value, and the list's description, which does not change, is not told at all. A stream of
+// events at every value held back the game's own notices until a later one overtook them.
+TEST_F(AccessTest, TheReviewsValuesComingInAreToldAFewTimesASecond) {
+  Key(Qt::Key_F3);
+  auto* review = window.findChild<ReviewWindow*>();
+  ASSERT_NE(review, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == review; }));
+  Settle();
+  told.clear();
+  QElapsedTimer clock;
+  clock.start();
+  QGuiApplication::clipboard()->setText(QStringLiteral(
+      "d3e3f2e2f4g1f1c3h1g4e6d2d1c4b5e7h4c5b6g3b4a5c6c1e8b3h2f5f6g6c2d7a6e1d6a4b1f7g7h8h6c7a3h3a7g5h5h7f3g8d8a2a1c8b8"
+      "f8b7a8b2g2"));
+  Key(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return review->Complete(); }, 60000));
+  const qint64 elapsed = clock.elapsed();
+  Settle();
+  const auto count = [](QAccessible::Event type, auto named) {
+    return std::count_if(told.begin(), told.end(), [&](const Told& t) { return t.type == type && named(t.name); });
+  };
+  const auto graphTold =
+      count(QAccessible::DescriptionChanged, [](const std::string& name) { return name == "石差のグラフ"; });
+  const auto countTold = count(QAccessible::NameChanged, [](const std::string& name) {
+    return name.rfind("検討中 ", 0) == 0 || name.rfind("検討済み ", 0) == 0;
+  });
+  // Once every quarter of a second at most, and at the paste, as the work starts and ends and with
+  // the last value.
+  const qint64 most = elapsed / 250 + 6;
+  SCOPED_TRACE("the 60 values took " + std::to_string(elapsed) + " ms");
+  EXPECT_LE(graphTold, most);
+  EXPECT_LE(countTold, most);
+  EXPECT_GE(countTold, 1) << "the count of values was never told";
+  const auto listTold =
+      count(QAccessible::DescriptionChanged, [](const std::string& name) { return name == "一手ごとの評価"; });
+  EXPECT_EQ(listTold, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1351,7 +1351,7 @@ TEST_F(KeysWindow, ViewAidsHelpAndQuitFromTheKeyboard) {
 struct ReviewSeen {
   int graphTop = -1;
   int graphBottom = -1;
-  int curveColumns = 0;  // columns of the plot where the curve passes off the zero line
+  int curveColumns = 0;  // columns of the plot where the curve, exact or estimated, passes off the zero line
   int markedPixels = 0;  // the marked moves' points, red or orange
   int markedLeft = 0;    // the leftmost and rightmost marked pixels
   int markedRight = 0;
@@ -1397,6 +1397,11 @@ ReviewSeen ReadReview(const Image& shot) {
       zero = row;
     }
   }
+  // The curve's grey, dark where its values are exact and lighter where they are estimates;
+  // lighter still are the plot's frame and its lines at every tenth move.
+  auto inked = [](Rgb c) {
+    return std::max({c.r, c.g, c.b}) < 160 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 40;
+  };
   // Below the graph's label, above its move numbers, right of its scale.
   const int top = seen.graphTop + 22;
   const int bottom = seen.graphBottom - 20;
@@ -1406,8 +1411,7 @@ ReviewSeen ReadReview(const Image& shot) {
     bool curve = false;
     for (int row = top; row <= bottom; ++row) {
       const Rgb c = shot.At(x, row);
-      // The curve is dark where its values are exact, a paler grey where they are estimates.
-      if ((dark(c) || Near(c, {150, 150, 150}, 20)) && std::abs(row - zero) > 3) curve = true;
+      if (inked(c) && std::abs(row - zero) > 3) curve = true;
       if (Near(c, {210, 0, 0}, 40) || Near(c, {230, 140, 0}, 40)) {
         ++seen.markedPixels;
         seen.markedLeft = std::min(seen.markedLeft, x);

@@ -412,6 +412,18 @@ TEST(Follower, TheSelectionFollowsTheNewestMoveUnlessAnotherIsChosen) {
       {"and a move: the last row again", [](Followed& g) { g.PlayFirstSquare(); }, 6},
       {"開始: no rows", [](Followed& g) { g.rig.form.Click(Control::kaisi); }, -1},
       {"a paste", [](Followed& g) { g.Paste(kSixMoves); }, 5},
+      {"an earlier row chosen again", [](Followed& g) { g.follower.Select(1); }, 1},
+      {"a paste that shares the first three moves: the same move", [](Followed& g) { g.Paste(Branch(3, 8)); }, 1},
+      {"a row past the shared moves", [](Followed& g) { g.follower.Select(4); }, 4},
+      {"a paste that shares three: that move has gone, the newest instead", [](Followed& g) { g.Paste(kSixMoves); }, 5},
+      {"an old row, then another game while closed",
+       [](Followed& g) {
+         g.follower.Select(2);
+         g.follower.Close();
+         g.Paste(Branch(0, 8));
+         g.follower.Open();
+       },
+       7},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -421,8 +433,9 @@ TEST(Follower, TheSelectionFollowsTheNewestMoveUnlessAnotherIsChosen) {
   }
 }
 
-// Once every verdict is in, the summary is due once: after the window opens, a paste and the end
-// of a game, not after each move of a game that goes on.
+// Once every verdict is in, the summary is due once: after the window opens, a paste (of the same
+// game too) and the end of a game; not after each move of a game that goes on, nor when the game
+// plays on from an earlier move.
 TEST(Follower, TheSummaryIsDueOnceWhenEveryVerdictIsIn) {
   Followed f;
   f.Paste(kSixMoves);
@@ -446,6 +459,36 @@ TEST(Follower, TheSummaryIsDueOnceWhenEveryVerdictIsIn) {
   f.Paste(Branch(0, 6));
   f.runner.RunAll();
   EXPECT_EQ(f.view.summaries, 3) << "a paste of another game";
+  f.Paste(Branch(0, 6));
+  f.runner.RunAll();
+  EXPECT_EQ(f.view.summaries, 4) << "the same game pasted anew, every verdict known at once";
+  // Played on from an earlier move: the first part of the game, and the game goes on from there.
+  const std::vector<Move> firstPart(f.rig.form.Moves().begin(), f.rig.form.Moves().begin() + 3);
+  f.rig.form.Replay(firstPart);
+  f.runner.RunAll();
+  ASSERT_TRUE(f.follower.Complete());
+  EXPECT_EQ(f.view.summaries, 4) << "not for the first part of the game shown";
+
+  // Played on from an earlier move before the summary was said: not for the first part either.
+  Followed early;
+  early.Paste(kSixMoves);
+  early.follower.Open();
+  early.runner.RunLater();
+  const std::vector<Move> firstMoves(early.rig.form.Moves().begin(), early.rig.form.Moves().begin() + 2);
+  early.rig.form.Replay(firstMoves);
+  early.runner.RunAll();
+  ASSERT_TRUE(early.follower.Complete());
+  EXPECT_EQ(early.view.summaries, 0);
+
+  // Opened before the first move: not after the moves of the game that follows.
+  Followed fresh;
+  fresh.rig.form.Click(Control::kaisi);
+  fresh.follower.Open();
+  fresh.runner.RunAll();
+  for (int i = 0; i < 3; ++i) fresh.PlayFirstSquare();
+  fresh.runner.RunAll();
+  ASSERT_TRUE(fresh.follower.Complete());
+  EXPECT_EQ(fresh.view.summaries, 0);
 
   // At the end of a game, here one that the first player's ninth move wins by taking every disc.
   Followed ending;

@@ -1019,16 +1019,21 @@ TEST(Pause, OwariQuitsAndCancelsThePendingMove) {
 // clang-format on
 
 // ---------------------------------------------------------------------------------------------
-// Those who follow the game (the 検討 window) are told of its record and of the computer's pause
+// Those who follow the game (the 検討 window) are told of a new game, of its record and of the
+// computer's pause
 
 namespace {
 
-// Each event as a line, "record c4c3 in play" or "thinking 1", with how long the window's log
+// Each event as a line, "new game", "record c4c3 in play" or "thinking 1", with how long the window's log
 // was when it came.
 struct Told final : GameObserver {
   explicit Told(const FakeWindow& window) : w(window) {}
   void RecordChanged(const std::vector<Move>& moves, bool inPlay) override {
     events.push_back("record " + WriteTranscript(moves) + (inPlay ? " in play" : " ended"));
+    at.push_back(w.log.size());
+  }
+  void GameStarted() override {
+    events.push_back("new game");
     at.push_back(w.log.size());
   }
   void ThinkingChanged(bool thinking) override {
@@ -1065,27 +1070,29 @@ TEST(Observers, AreToldOfTheRecordAndTheComputersPauseOnceEachHandlerIsDone) {
   // clang-format off
   const Case cases[] = {
       {"against the computer", {
-          {"開始", Start, {"record  in play"}},
+          {"開始", Start, {"new game", "record  in play"}},
           {"a press that turns nothing", press(1, 1), {}},
           {"the person's move, then the pause", press(3, 4), {"record c4 in play", "thinking 1"}},
           {"a press during the pause", press(5, 6), {}},
           {"the computer's move", runPause, {"record c4c3 in play", "thinking 0"}},
           {"the person's move", press(3, 2), {"record c4c3c2 in play", "thinking 1"}},
           {"待った during the pause", takeBack, {"record c4c3 in play", "thinking 0"}},
-          {"開始 again, with the same empty record", Start, {"record  in play"}}}},
+          {"開始 again, with the same empty record", Start, {"new game", "record  in play"}}}},
       {"the computer first", {
           {"the computer in the first frame", [](Rig& rig) { Choose(rig, Control::Option2); }, {}},
-          {"開始, then the pause", Start, {"record  in play", "thinking 1"}},
-          {"開始 during the pause", Start, {"record  in play"}},
+          {"開始, then the pause", Start, {"new game", "record  in play", "thinking 1"}},
+          {"開始 during the pause", Start, {"new game", "record  in play"}},
           {"its opening move", runPause, {"record c4 in play", "thinking 0"}}}},
       {"a paste, and the computer's pass", {
           {"the whole transcript told once", replay(kComputerWillPass),
-           {std::string("record ") + kComputerWillPass + " in play"}},
+           {"new game", std::string("record ") + kComputerWillPass + " in play"}},
           {"the person's move", press(8, 8), {std::string("record ") + kComputerWillPass + "h8 in play", "thinking 1"}},
-          {"the computer passes: the record stays", runPause, {"thinking 0"}}}},
+          {"the computer passes: the record stays", runPause, {"thinking 0"}},
+          {"the same transcript again: a new game with the same record", replay(kComputerWillPass),
+           {"new game", std::string("record ") + kComputerWillPass + " in play"}}}},
       {"two people, to a game ended by a pass", {
           {"two people", [](Rig& rig) { Choose(rig, Control::Option3); }, {}},
-          {"開始", Start, {"record  in play"}},
+          {"開始", Start, {"new game", "record  in play"}},
           {"a position where white's move leaves neither side a square",
            [](Rig& rig) {
              Prepare(rig, {".BW.....", "........", "........", "........", "........", "........", "........",

@@ -36,6 +36,7 @@
 #include "window/qt/key_list.h"
 #include "window/qt/qt_window.h"
 #include "window/qt/view_aids.h"
+#include "window/qt/window_place.h"
 
 namespace {
 
@@ -582,9 +583,52 @@ TEST(HelpPlace, BesideTheGameWhereTheScreenHasRoomAndOverItOnlyWhereNot) {
   }
 }
 
+// Where a window goes among the others beside the game, on a screen of 1024 × 768 with the game
+// window at 100, 100 (400 × 350) and its controls along its right side and its bottom.
+TEST(WindowPlace, BesideTheGameAndTheOthersAndNeverOverTheControls) {
+  const QRect screen(0, 0, 1024, 768);
+  const QRect game(100, 100, 400, 350);
+  const QList<QRect> controls = {{385, 180, 100, 250}, {115, 420, 370, 25}};
+  struct Case {
+    const char* name;
+    QList<QRect> others;
+    QSize wanted;
+    QSize least;
+    QRect expected;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"room on the right: level with the game", {}, {400, 300}, {400, 300}, {508, 100, 400, 300}},
+      {"the right taken: below the window there, nearer than beside it", {{508, 100, 250, 200}}, {250, 200}, {250, 200},
+       {508, 308, 250, 200}},
+      {"no room beside the others: below the first", {{508, 100, 400, 300}}, {400, 300}, {400, 300}, {508, 408, 400, 300}},
+      {"too wide for the right: made narrower, raised to stay on the screen", {}, {600, 700}, {300, 500},
+       {508, 68, 516, 700}},
+      {"the right taken, room below the game: there", {{508, 0, 516, 768}}, {270, 250}, {270, 250},
+       {0, 458, 270, 250}},
+      {"no room clear of the game: over its board, not its controls", {{508, 0, 516, 768}}, {270, 330}, {270, 330},
+       {0, 82, 270, 330}},
+      {"nothing clear of the controls: over the other window, as little as it can", {{508, 0, 516, 768}}, {500, 400},
+       {500, 400}, {493, 100, 500, 400}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect placed = PlaceWindow(Room{screen, game, controls, c.others}, c.wanted, c.least);
+    EXPECT_EQ(placed, c.expected) << placed.x() << ", " << placed.y() << " " << placed.width() << " × "
+                                  << placed.height();
+    EXPECT_TRUE(screen.contains(placed));
+    for (const QRect& control : controls) EXPECT_FALSE(placed.intersects(control));
+  }
+  // Where nothing fits, as PlaceBeside would.
+  const QRect tiny(0, 0, 420, 380);
+  EXPECT_EQ(PlaceWindow(Room{tiny, {10, 10, 400, 350}, {{300, 10, 100, 340}}, {}}, {300, 300}, {300, 300}).topLeft(),
+            PlaceBeside({10, 10, 400, 350}, {300, 300}, tiny));
+}
+
 // On a screen with room beside the game window (the run on a wide screen) the window that `key`
 // opens goes there, to the right of the game or, at the screen's right edge, to its left; on a
-// small screen it goes where PlaceBeside puts it.
+// small screen, where it finds room, below the game. Either way it stays on the screen.
 void ExpectOpensBesideTheGame(QtWindow& w, Qt::Key key, const QString& name) {
   const QRect screen = w.screen()->availableGeometry();
   for (const bool atLeft : {true, false}) {
@@ -597,7 +641,11 @@ void ExpectOpensBesideTheGame(QtWindow& w, Qt::Key key, const QString& name) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(opened));
     const QRect game = w.frameGeometry();
     const QRect list = opened->frameGeometry();
-    EXPECT_EQ(list.topLeft(), PlaceBeside(game, list.size(), screen));
+    const bool room =
+        screen.height() - game.height() - 8 >= list.height() || screen.width() - game.width() - 8 >= list.width();
+    if (room) {
+      EXPECT_FALSE(list.intersects(game)) << name.toStdString() << " at " << list.x() << ", " << list.y();
+    }
     if (game.width() + list.width() + 8 <= screen.width()) {
       EXPECT_FALSE(list.intersects(game)) << name.toStdString() << " at " << list.x() << ", game at " << game.x();
       EXPECT_EQ(list.left() > game.right(), atLeft);

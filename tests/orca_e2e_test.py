@@ -6,7 +6,8 @@ The built program runs on an X server of its own, with a window manager, the acc
 (AT-SPI), a speech server whose sound goes nowhere, and Orca, whose debug output carries every
 utterance ("SPEECH OUTPUT: '...'"). Real X key events (xdotool) move the focus, move the board's
 cursor, play, turn the view aids on (H, L), take back a move (待った), paste a transcript from
-the clipboard and ask Orca for the window's title. The board itself is followed with a rules model and read back through AT-SPI,
+the clipboard and ask Orca for the window's title; then, with the 検討 window (F3) open behind the
+board, play a move with Return, and step through the review's list and paste a whole game into it. The board itself is followed with a rules model and read back through AT-SPI,
 so that what is said is compared with what is there.
 
 Run it under a session bus of its own, with Debian's Python 3, where python3-pyatspi installs:
@@ -176,6 +177,18 @@ MUST_PASS_TRANSCRIPT = ("f5f4c3e6d3g5f7e7g4b2d6e3h5g8d2e2d7c2g7h6a1d8g3h3c5f6f8g
                         "c4g1e8c7a3b1d1c6c8f1h2a2a4h1b4g6")
 
 
+def offer_on_clipboard(processes, transcript):
+    """The transcript on the X clipboard, offered by xclip until another text takes its place."""
+    clipboard = processes.start(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    clipboard.stdin.write(transcript.encode())
+    clipboard.stdin.close()
+    deadline = time.time() + 5
+    while run(["xclip", "-o", "-selection", "clipboard"], text=True).stdout != transcript:
+        check(time.time() < deadline, "the transcript did not reach the clipboard")
+        time.sleep(0.1)
+
+
 def replayed(transcript):
     """The board a transcript leads to, the side that moves next and the last square played;
     passes are left out of a transcript, so the side with no square gives its turn to the other."""
@@ -277,7 +290,9 @@ class Listener:
 
     def press(self, step, keys, until=None, limit=5.0):
         self.speech.mark()
-        out = run(["xdotool", "key", "--delay", "60"] + list(keys))
+        keys = list(keys)
+        delay = ["--delay", "60"] if "--delay" not in keys else []
+        out = run(["xdotool", "key"] + delay + keys)
         check(out.returncode == 0, f"xdotool could not press {keys}")
         said = self.speech.settle(until, limit)
         self.steps.append((step, said))
@@ -490,14 +505,7 @@ def play(ear):
 
     # A transcript pasted from the clipboard: one notice with the position it leads to, where
     # white must pass.
-    clipboard = ear.processes.start(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    clipboard.stdin.write(MUST_PASS_TRANSCRIPT.encode())
-    clipboard.stdin.close()
-    deadline = time.time() + 5
-    while run(["xclip", "-o", "-selection", "clipboard"], text=True).stdout != MUST_PASS_TRANSCRIPT:
-        check(time.time() < deadline, "the transcript did not reach the clipboard")
-        time.sleep(0.1)
+    offer_on_clipboard(ear.processes, MUST_PASS_TRANSCRIPT)
     game.model, side, game.last = replayed(MUST_PASS_TRANSCRIPT)
     check(side == "W" and not legal_squares(game.model, "W") and legal_squares(game.model, "B"),
           "the transcript does not leave white to pass")
@@ -534,6 +542,77 @@ def play(ear):
                f"entering the board in the second game should speak just {game.name(4, 4)!r}")
     # The arrows go on from there.
     game.walk(3, 4)
+    review(ear, game)
+
+
+# A whole game of 60 moves, white 31 and black 33, pasted into the review at the end.
+WHOLE_GAME = ("d3e3f2e2f4g1f1c3h1g4e6d2d1c4b5e7h4c5b6g3b4a5c6c1e8b3h2f5f6g6c2d7a6e1d6a4b1f7g7h8h6c7a3h3a7"
+              "g5h5h7f3g8d8a2a1c8b8f8b7a8b2g2")
+# A row of the review's list as it is read: the move's number, its colour and square, then values.
+ROW_LINE = re.compile(r"(\d+) (白|黒) ([a-h][1-8]) (≈?[+-]?\d+ 最善 .*|検討中)")
+
+
+def rows_in(said):
+    """The review's rows among the utterances, as read."""
+    return [plain(s) for s in said if ROW_LINE.fullmatch(plain(s))]
+
+
+def review(ear, game):
+    """The 検討 window (F3): open behind the board, the game keeps the reader; in front, a row is
+    read once as its line, the row landed on after quick steps is the one read, and a pasted game's
+    summary is read once."""
+    said = ear.press("F3", ["F3"], until=lambda s: "一手ごとの評価" in s, limit=6)
+    ear.expect(any("一手ごとの評価" in s for s in said), "F3 did not bring the review's list to the reader")
+    run(["xdotool", "windowactivate", "--sync", ear.window])
+    said = ear.speech.settle(lambda s: bool(cells_in([s])), limit=6)
+    ear.steps.append(("back to the game window", said))
+    print(f"back to the game window: {said}", flush=True)
+
+    # A move with Return: said, and the computer's answer; nothing of the review's new rows.
+    square = legal_squares(game.model, "W")[0]
+    said = game.person_moves(*square, key="Return")
+    more = ear.speech.settle(limit=4, quiet=2.5)
+    print(f"  and after: {more}", flush=True)
+    said = said + more
+    ear.steps[-1] = (ear.steps[-1][0], said)
+    ear.expect(not rows_in(said) and not any("一手ごとの評価" in s for s in said),
+               "the review's rows took the reader from the board")
+    # The reader is still on the board: the next arrow key reads its one square, and no window.
+    cc, cr = game.cursor
+    to = (cc + 1, cr) if cc < 8 else (cc - 1, cr)
+    said = ear.press(f"an arrow after the move, to {to}", ["Right" if to[0] > cc else "Left"],
+                     until=lambda s: bool(cells_in([s])))
+    game.cursor = to
+    ear.expect(cells_in(said) == [game.name(*to)], f"the arrow should speak just {game.name(*to)!r}")
+    ear.expect(not any("ザルキGame" in s or "panel" in s for s in said), "the arrow read the window again")
+
+    # F3 again brings the review in front, on the newest move; Up reads the row before, once, as
+    # its line and nothing after it.
+    said = ear.press("F3 in front", ["F3"], until=lambda s: bool(rows_in([s])), limit=6)
+    rows = rows_in(said)
+    ear.expect(rows and rows[-1].startswith("2 黒 "), f"the review should read the newest row, not {rows}")
+    said = ear.press("Up in the list", ["Up"], until=lambda s: bool(rows_in([s])), limit=5)
+    rows = rows_in(said)
+    ear.expect(len(rows) == 1 and rows[0].startswith(f"1 白 {'abcdefgh'[square[0] - 1]}{square[1]} "),
+               f"Up should read the first row once, not {rows}")
+    ear.expect(len(said) == 1, "the row's cells were read after its line")
+
+    # A whole game pasted with the review in front: its notice, then the summary once every move is
+    # judged, once.
+    offer_on_clipboard(ear.processes, WHOLE_GAME)
+    said = ear.press("Ctrl+V of a whole game", ["ctrl+v"], until=lambda s: "検討完了" in s, limit=40)
+    said += ear.speech.settle(limit=5, quiet=4)
+    ear.steps[-1] = (ear.steps[-1][0], said)
+    ear.expect(sum("棋譜を再現" in s for s in said) == 1, "the paste's notice should be read once")
+    ear.expect(sum("検討完了" in s for s in said) == 1, "the summary should be read once")
+    ear.expect(not rows_in(said), "the pasted rows took the reader from the row it was on")
+
+    # Eight quick steps: the row landed on is read, last of the rows, and none twice.
+    said = ear.press("eight quick Down", ["--delay", "30"] + ["Down"] * 8,
+                     until=lambda s: plain(s).startswith("9 白 "), limit=15)
+    rows = rows_in(said)
+    ear.expect(rows and rows[-1].startswith("9 白 h1 "), f"the row landed on should be read last, not {rows}")
+    ear.expect(len(rows) == len(set(rows)), f"a row was read twice: {rows}")
 
 
 def main():
@@ -575,6 +654,7 @@ def main():
         check(said, "Orca said nothing of the game's window")
 
         ear = Listener(speech, Board(), processes)
+        ear.window = found.stdout.split()[0]
         ear.steps.append(("the window opens", said))
         play(ear)
         if ear.failed:

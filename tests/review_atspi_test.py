@@ -5,8 +5,9 @@ The built program runs on an X server of its own with the desktop's accessibilit
 whole game is pasted with Ctrl+V from the X clipboard and F3 opens the review; through AT-SPI, as a
 screen reader reads them, the test then checks the one notice that speaks the summary once every
 move is judged, each row of the list read as one line (number, side, square, value, best square
-and its value, loss, mark) against the pasted game, the rows heard one by one as Home and Down step
-through them, and the graph's name and its description in words.
+and its value, loss, mark, every value seen from the person's side) against the pasted game, the
+rows heard one by one as Home and Down step through them, and the graph's name and its description
+in words.
 
 Run it under a session bus of its own, with Debian's Python 3, where python3-pyatspi installs:
     dbus-run-session -- /usr/bin/python3 tests/review_atspi_test.py build/zaruki
@@ -28,8 +29,8 @@ from atspi_e2e_test import Failure, Processes, check, run, start_on_bus  # noqa:
 # which has nothing left to play once the game is pasted.
 GAME = ("d3e3f2e2f4g1f1c3h1g4e6d2d1c4b5e7h4c5b6g3b4a5c6c1e8b3h2f5f6g6c2d7a6e1d6a4b1f7g7h8h6c7a3h3a7g5h5h7f3g8"
         "d8a2a1c8b8f8b7a8b2g2")
-# An estimate is read with 約 before it; the values from 22 empty squares are exact.
-ROW = re.compile(r"(\d+) (白|黒) ([a-h][1-8]) (約?)([+-]?\d+) 最善 ([a-h][1-8]) (約?)([+-]?\d+) 損 (約?)(\d+)(?: (悪手|疑問手))?")
+# A row's line: its values seen from the person's side (white), the engine's estimates with ≈.
+ROW = re.compile(r"(\d+) (白|黒) ([a-h][1-8]) (≈?)([+-]?\d+) 最善 ([a-h][1-8]) (≈?)([+-]?\d+) 損 (≈?)(\d+)(?: (悪手|疑問手))?")
 
 
 def descendants(node):
@@ -87,17 +88,20 @@ def review(reader):
         line = rows.getAccessibleAt(r, 0).name
         match = ROW.fullmatch(line)
         check(match, f"row {r + 1} reads {line!r}")
-        number, side, square, rough, value, _, bestRough, best, lossRough, loss, _ = match.groups()
+        number, side, square, about, value, _, aboutBest, best, aboutLoss, loss, _ = match.groups()
         check(int(number) == r + 1 and square == GAME[2 * r:2 * r + 2], f"row {r + 1} reads {line!r}")
-        check(int(loss) == int(best) - int(value) >= 0, f"row {r + 1}: the loss is not the best less the value")
-        # No passes in this game: before move n, 61 - n squares are empty.
+        # White's best is its highest value, black's the lowest for white.
+        gained = int(best) - int(value) if side == "白" else int(value) - int(best)
+        check(int(loss) == gained >= 0, f"row {r + 1}: the loss is not the best less the value for its mover")
+        check(bool(aboutLoss) == bool(about or aboutBest), f"row {r + 1}: a loss from an estimate without ≈")
+        # No passes in this game: before move n, 61 - n squares are empty, and the values are
+        # exact from 22 of them.
         empty = 60 - r
-        check((bestRough == "") == (empty <= 22) and (rough == "") == (empty - 1 <= 22)
-              and (lossRough == "") == (rough == bestRough == ""),
+        check((aboutBest == "") == (empty <= 22) and (about == "") == (empty - 1 <= 22),
               f"row {r + 1}, at {empty} empty squares, reads {line!r}")
         lines.append(line)
     check(lines[0].startswith("1 白 d3 "), f"the first move is white's: {lines[0]!r}")
-    check(lines[-1].startswith("60 黒 g2 +2 "), f"the last move ends the game 33 to 31 for black: {lines[-1]!r}")
+    check(lines[-1].startswith("60 黒 g2 -2 "), f"the last move ends the game 31 to 33 for white: {lines[-1]!r}")
 
     # Stepping through the list, each row is heard as it takes the focus.
     reader.take_events()
@@ -116,8 +120,8 @@ def review(reader):
     check(len(graphs) == 1, "no graph named 石差のグラフ")
     description = graphs[0].description
     check(description.startswith("あなた（白）から見た石差"), f"the graph is described as {description!r}")
-    check("が優勢" in description and "最後は -2" in description and "最大の損" in description,
-          f"the graph's description does not say where the game turned: {description!r}")
+    check("損の大きい手 " in description and "最後は -2" in description,
+          f"the graph's description does not name the moves that lost most: {description!r}")
     print(f"the graph: {description}", flush=True)
 
 

@@ -1,23 +1,30 @@
 // The 検討 window of the real Qt window on the offscreen platform: made only by F3 and opened beside
-// the game, a row a move with the core's values, the selection shared by the list, the graph and
-// the small board, following the game through moves, 待った and a paste, and its work stopped by
-// the computer's pause, by closing it and by Ctrl+Q.
+// the game and the other small windows, a row a move with the core's values seen from one side and
+// estimates marked as such, the selection shared by the list, the graph and the small board, the
+// small board by key, ここから打つ and the game going on from there, following the game through moves,
+// 待った and a paste, and its work stopped by the computer's pause, by closing it and by Ctrl+Q.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -32,8 +39,9 @@
 #include "tests/legal_moves.h"
 #include "tests/watchdog.h"
 #include "window/qt/announcer.h"
-#include "window/qt/help_window.h"
+#include "window/qt/board_view.h"
 #include "window/qt/qt_window.h"
+#include "window/qt/review_board.h"
 #include "window/qt/review_graph.h"
 #include "window/qt/review_window.h"
 
@@ -51,9 +59,10 @@ std::vector<review::Verdict> Judged(const QString& transcript) {
 }
 
 QString Signed(int v) { return v > 0 ? QStringLiteral("+%1").arg(v) : QString::number(v); }
-// A value as the window shows it, and as a screen reader hears it: estimates with ≈, or 約, before.
-QString Shown(int v, bool exact) { return (exact ? QString() : QStringLiteral("≈")) + Signed(v); }
-QString Spoken(int v, bool exact) { return (exact ? QString() : QStringLiteral("約")) + Signed(v); }
+// A value as the window writes it: the engine's estimates with ≈ before them.
+QString Written(int v, bool exact) { return exact ? Signed(v) : QStringLiteral("≈") + Signed(v); }
+// A value of the move's mover as the window shows it: from `side`'s point of view.
+int SeenFrom(std::int16_t side, const review::Verdict& v, int value) { return v.move.color == side ? value : -value; }
 
 class ReviewTest : public ::testing::Test {
  protected:
@@ -106,11 +115,20 @@ class ReviewTest : public ::testing::Test {
     ASSERT_FALSE(squares.empty());
     QTest::mouseClick(&*window, Qt::LeftButton, Qt::NoModifier, At(squares.front().first, squares.front().second));
   }
+  // A double-click as the window system delivers one: a click, then a press that comes with the
+  // double-click, and its release.
+  static void DoubleClick(QWidget* widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &twice);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+  }
   // The row's texts, cell by cell.
   static std::vector<std::string> Row(const ReviewWindow& review, int index) {
     std::vector<std::string> cells;
-    const QTreeWidgetItem* item = review.List()->topLevelItem(index);
-    for (int c = 0; c < review.List()->columnCount(); ++c) cells.push_back(item->text(c).toStdString());
+    for (int c = 0; c < review.List()->columnCount(); ++c) cells.push_back(review.CellText(index, c).toStdString());
     return cells;
   }
 
@@ -130,8 +148,15 @@ TEST_F(ReviewTest, F3OpensTheReviewBesideTheGameAndOnlyThen) {
     EXPECT_EQ(review.windowTitle().toStdString(), "検討");
     const QRect game = w().frameGeometry();
     const QRect placed = review.frameGeometry();
-    EXPECT_EQ(placed.topLeft(), PlaceBeside(game, placed.size(), screen));
-    if (game.width() + placed.width() + 8 <= screen.width()) {
+    // On the screen where it fits, even a screen smaller than the window at its smallest.
+    if (screen.height() >= placed.height()) {
+      EXPECT_TRUE(screen.contains(placed)) << "placed at " << placed.x() << ", " << placed.y();
+    }
+    // Made smaller where the screen has no room for all of it beside the game, never smaller than
+    // it can be laid out.
+    EXPECT_GE(review.width(), review.LeastSize().width());
+    EXPECT_GE(review.height(), review.LeastSize().height());
+    if (game.width() + review.LeastSize().width() + 16 <= screen.width()) {
       EXPECT_FALSE(placed.intersects(game));
       EXPECT_EQ(placed.left() > game.right(), atLeft);
     }
@@ -145,12 +170,93 @@ TEST_F(ReviewTest, F3OpensTheReviewBesideTheGameAndOnlyThen) {
   EXPECT_EQ(w().findChildren<ReviewWindow*>().size(), 1) << "F3 brings the same window back";
 }
 
-// Each move's row holds what the core says of it; a screen reader reads the row as one line.
+// F1, F2 and F3 open beside the game and beside each other: on a screen with room for them all
+// (1600 × 1000), in whatever order they are opened, none covers another or the game window; on a
+// small one (1024 × 768) none covers the game's controls or runs off the screen, the 強さ window goes
+// beside the list of keys or the review, clear of it and of the game, and the review alone beside a
+// game in the middle of the screen is made narrower to keep clear of the game altogether. The runs
+// on those two screens.
+TEST_F(ReviewTest, TheSmallWindowsKeepOutOfEachOthersWayAndOfTheGame) {
+  const QRect screen = w().screen()->availableGeometry();
+  const bool roomy = screen.size() == QSize(1600, 1000);
+  if (!roomy && screen.size() != QSize(1024, 768)) GTEST_SKIP() << "for the 1600 × 1000 and 1024 × 768 screens";
+  const QRect designed = w().frameGeometry();
+  const std::pair<Qt::Key, QString> windows[] = {{Qt::Key_F1, QStringLiteral("HelpWindow")},
+                                                 {Qt::Key_F2, QStringLiteral("StrengthWindow")},
+                                                 {Qt::Key_F3, QStringLiteral("ReviewWindow")}};
+  const auto opened = [&](const QString& name) { return w().findChild<QDialog*>(name); };
+  const auto closeAll = [&] {
+    for (QDialog* d : w().findChildren<QDialog*>()) d->close();
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+  };
+  std::array<int, 3> order{0, 1, 2};
+  do {
+    const std::string named = std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]);
+    SCOPED_TRACE("opened in the order " + named + " (0 F1, 1 F2, 2 F3)");
+    for (const int i : order) Key(windows[i].first);
+    QTest::qWait(20);
+    const QRect game = w().frameGeometry();
+    EXPECT_EQ(game, designed) << "the game window stays where it is";
+    std::vector<QRect> frames;
+    for (const auto& [key, name] : windows) {
+      QDialog* d = opened(name);
+      ASSERT_NE(d, nullptr);
+      ASSERT_TRUE(d->isVisible());
+      const QRect frame = d->frameGeometry();
+      frames.push_back(frame);
+      EXPECT_TRUE(screen.contains(frame)) << name.toStdString() << " runs off the screen";
+      for (const QRect& control : w().ControlAreas()) {
+        EXPECT_FALSE(frame.intersects(control)) << name.toStdString() << " covers a control of the game";
+      }
+      if (roomy) {
+        EXPECT_FALSE(frame.intersects(game)) << name.toStdString() << " covers the game window";
+      }
+    }
+    for (int a = 0; roomy && a < 3; ++a) {
+      for (int b = a + 1; b < 3; ++b) {
+        EXPECT_FALSE(frames[a].intersects(frames[b]))
+            << windows[a].second.toStdString() << " and " << windows[b].second.toStdString() << " overlap";
+      }
+    }
+    closeAll();
+  } while (std::next_permutation(order.begin(), order.end()));
+
+  // On the small screen the list of keys and the review cannot both be beside the game: the
+  // strength window goes beside either.
+  for (const auto& [first, second] : {std::pair{0, 1}, {1, 0}, {1, 2}, {2, 1}}) {
+    SCOPED_TRACE(windows[first].second.toStdString() + " then " + windows[second].second.toStdString());
+    Key(windows[first].first);
+    Key(windows[second].first);
+    QTest::qWait(20);
+    EXPECT_FALSE(
+        opened(windows[first].second)->frameGeometry().intersects(opened(windows[second].second)->frameGeometry()));
+    for (const int i : {first, second}) {
+      EXPECT_FALSE(opened(windows[i].second)->frameGeometry().intersects(w().frameGeometry())) << "clear of the game";
+    }
+    closeAll();
+  }
+
+  // The game in the middle of the screen, the review alone.
+  w().move(screen.center() - QPoint(w().frameGeometry().width() / 2, w().frameGeometry().height() / 2));
+  QTest::qWait(20);
+  ReviewWindow& review = OpenReview();
+  const QRect placed = review.frameGeometry();
+  EXPECT_TRUE(screen.contains(placed));
+  EXPECT_FALSE(placed.intersects(w().frameGeometry()))
+      << "the review at " << placed.x() << ", " << placed.width() << " wide, the game from " << w().frameGeometry().x();
+  EXPECT_GE(review.width(), review.LeastSize().width());
+}
+
+// Each move's row holds what the core says of it, every value seen from one side, the graph's (here
+// 先手's, white), the engine's estimates marked ≈; a screen reader reads the row as one line, from
+// its first cell, and hears nothing more of the others, which would be read out after it.
 TEST_F(ReviewTest, EachMoveHasARowWithTheCoresVerdictReadAsOneLine) {
   TwoPeople();
   Paste(kOpening);
   ReviewWindow& review = OpenReview();
   ASSERT_TRUE(Completes(review));
+  ASSERT_EQ(review.GraphSide(), WHITE);
   const std::vector<review::Verdict> judged = Judged(kOpening);
   ASSERT_EQ(review.List()->topLevelItemCount(), static_cast<int>(judged.size()));
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(review.List());
@@ -165,24 +271,53 @@ TEST_F(ReviewTest, EachMoveHasARowWithTheCoresVerdictReadAsOneLine) {
                              : v.mark == review::Mark::Inaccuracy ? "疑問手"
                                                                   : "";
     ASSERT_FALSE(v.exact || v.bestExact) << "an opening's values are all estimates";
+    const std::string loss = (v.exact && v.bestExact ? "" : "≈") + std::to_string(v.loss);
     const std::vector<std::string> cells = {std::to_string(i + 1),
                                             side,
                                             square,
-                                            Shown(v.value, false).toStdString(),
+                                            Written(SeenFrom(WHITE, v, v.value), v.exact).toStdString(),
                                             SquareText(v.bestSquare).toStdString(),
-                                            Shown(v.bestValue, false).toStdString(),
-                                            "≈" + std::to_string(v.loss),
+                                            Written(SeenFrom(WHITE, v, v.bestValue), v.bestExact).toStdString(),
+                                            loss,
                                             mark};
     EXPECT_EQ(Row(review, i), cells);
     EXPECT_EQ(side, i % 2 == 0 ? "白" : "黒") << "no passes in this opening: the sides alternate";
-    std::string line = std::to_string(i + 1) + " " + side + " " + square + " " + Spoken(v.value, false).toStdString() +
-                       " 最善 " + cells[4] + " " + Spoken(v.bestValue, false).toStdString() + " 損 約" +
-                       std::to_string(v.loss);
+    // For black's moves, white's side: the best of them is the lowest.
+    EXPECT_EQ(SeenFrom(WHITE, v, v.bestValue) - SeenFrom(WHITE, v, v.value), v.move.color == WHITE ? v.loss : -v.loss);
+    std::string line = std::to_string(i + 1) + " " + side + " " + square + " " + cells[3] + " 最善 " + cells[4] + " " +
+                       cells[5] + " 損 " + cells[6];
     if (!mark.empty()) line += " " + mark;
     EXPECT_EQ(review.RowLine(i).toStdString(), line);
     QAccessibleInterface* cell = list->tableInterface()->cellAt(i, 0);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), line);
+    for (int c = 1; c < review.List()->columnCount(); ++c) {
+      EXPECT_EQ(list->tableInterface()->cellAt(i, c)->text(QAccessible::Name), QString()) << "column " << c;
+    }
+  }
+}
+
+// Against the computer every value is the person's, whichever side moved: the row of the computer's
+// move and the small board at it say what that move left the person with.
+TEST_F(ReviewTest, AgainstTheComputerEveryValueIsThePersons) {
+  QTest::mouseClick(Button(Control::Option2), Qt::LeftButton);  // the computer first: the person is black
+  Paste(kOpening);
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review));
+  ASSERT_EQ(review.GraphSide(), BLACK);
+  EXPECT_TRUE(review.findChild<QLabel*>(QStringLiteral("seenFrom"))->text().contains(QStringLiteral("あなた（黒）")));
+  const std::vector<review::Verdict> judged = Judged(kOpening);
+  for (int i = 0; i < static_cast<int>(judged.size()); ++i) {
+    SCOPED_TRACE(i);
+    const review::Verdict& v = judged[static_cast<std::size_t>(i)];
+    EXPECT_EQ(review.CellText(i, 3), Written(SeenFrom(BLACK, v, v.value), v.exact));
+    review.Select(i);
+    for (int square = 0; square < 64; ++square) {
+      const auto& value = v.values[static_cast<std::size_t>(square)];
+      EXPECT_EQ(
+          review.Board()->ValueText(square),
+          value ? Written(SeenFrom(BLACK, v, *value), v.exactValues[static_cast<std::size_t>(square)]) : QString());
+    }
   }
 }
 
@@ -208,7 +343,7 @@ TEST_F(ReviewTest, TheListTheGraphAndTheBoardShareTheSelection) {
   const std::vector<review::Verdict> judged = Judged(kOpening);
   for (const int index : {2, 0, 3}) {
     SCOPED_TRACE(index);
-    QTest::mouseClick(review.Graph(), Qt::LeftButton, Qt::NoModifier, review.Graph()->PointAt(index).toPoint());
+    QTest::mouseClick(review.Graph(), Qt::LeftButton, Qt::NoModifier, review.Graph()->PointAt(index)->toPoint());
     EXPECT_EQ(review.Selected(), index);
     EXPECT_EQ(review.List()->indexOfTopLevelItem(review.List()->currentItem()), index);
 
@@ -226,8 +361,9 @@ TEST_F(ReviewTest, TheListTheGraphAndTheBoardShareTheSelection) {
         EXPECT_EQ(centre, white ? QColor(Qt::white) : QColor(Qt::black)) << SquareText(square).toStdString();
       }
       const auto& value = v.values[static_cast<std::size_t>(square)];
-      EXPECT_EQ(board->ValueText(square),
-                value ? Shown(*value, v.exactValues[static_cast<std::size_t>(square)]) : QString())
+      EXPECT_EQ(
+          board->ValueText(square),
+          value ? Written(SeenFrom(WHITE, v, *value), v.exactValues[static_cast<std::size_t>(square)]) : QString())
           << SquareText(square).toStdString();
     }
     // The square played in a red frame, the best one in a blue frame inside its own.
@@ -285,7 +421,7 @@ TEST_F(ReviewTest, TheReviewFollowsTheGame) {
     const review::Verdict& v = judged[static_cast<std::size_t>(i)];
     EXPECT_EQ(review.Verdicts()[static_cast<std::size_t>(i)]->values, v.values);
     EXPECT_EQ(Row(review, i)[2], kOpening.mid(2 * i, 2).toStdString());
-    EXPECT_EQ(Row(review, i)[3], Shown(v.value, v.exact).toStdString());
+    EXPECT_EQ(Row(review, i)[3], Written(SeenFrom(WHITE, v, v.value), v.exact).toStdString());
     EXPECT_EQ(Row(review, i)[4], SquareText(v.bestSquare).toStdString());
   }
 }
@@ -330,8 +466,7 @@ TEST_F(ReviewTest, TheGraphDrawsTheSideAheadAboveZero) {
   const QImage shot = graph->grab().toImage();
   const qreal ratio = shot.devicePixelRatio();
   auto grey = [&](QPointF at) { return qGray(shot.pixel((at * ratio).toPoint())); };
-  // Where a move without a value would be drawn: on the zero line.
-  const qreal zero = graph->PointAt(-1).y();
+  const qreal zero = graph->ZeroY();
   int above = 0;
   int below = 0;
   // The last move is selected, its ring and line drawn over it: the moves before it.
@@ -340,7 +475,8 @@ TEST_F(ReviewTest, TheGraphDrawsTheSideAheadAboveZero) {
     const int value = v.move.color == review.GraphSide() ? v.value : -v.value;
     if (std::abs(value) * 4 < graph->Scale()) continue;  // too near the zero line to tell
     SCOPED_TRACE("move " + std::to_string(i + 1) + ", " + Signed(value).toStdString());
-    const QPointF point = graph->PointAt(i);
+    ASSERT_TRUE(graph->PointAt(i).has_value());
+    const QPointF point = *graph->PointAt(i);
     EXPECT_EQ(point.y() < zero, value > 0);
     EXPECT_LT(grey(point), 170) << "the point is drawn where it is said to be";
     EXPECT_EQ(grey(QPointF(point.x(), 2 * zero - point.y())), 255) << "nothing on the other side";
@@ -350,8 +486,8 @@ TEST_F(ReviewTest, TheGraphDrawsTheSideAheadAboveZero) {
   EXPECT_GT(below, 0);
 }
 
-// With the focus on the graph, Left and Right step a move back and on, Home and End go to the first
-// and the last, and the list and the small board follow.
+// With the focus on the graph, Left and Right step a move back and on, and so do Up and Down as in
+// the list; Home and End go to the first and the last, and the list and the small board follow.
 TEST_F(ReviewTest, TheGraphsKeysStepThroughTheMoves) {
   TwoPeople();
   Paste(kOpening);
@@ -370,7 +506,12 @@ TEST_F(ReviewTest, TheGraphsKeysStepThroughTheMoves) {
                           {Qt::Key_Right, 5},
                           {Qt::Key_Left, 4},
                           {Qt::Key_Home, 0},
-                          {Qt::Key_Left, 0}}) {
+                          {Qt::Key_Left, 0},
+                          {Qt::Key_Down, 1},
+                          {Qt::Key_Down, 2},
+                          {Qt::Key_Up, 1},
+                          {Qt::Key_Up, 0},
+                          {Qt::Key_Up, 0}}) {
     SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
     QTest::keyClick(review.Graph(), step.key);
     EXPECT_EQ(review.Graph()->Selected(), step.selected);
@@ -399,7 +540,7 @@ TEST_F(ReviewTest, TheSmallBoardFillsInAsTheSelectedVerdictArrives) {
   for (int square = 0; square < 64; ++square) {
     const auto& value = v.values[static_cast<std::size_t>(square)];
     EXPECT_EQ(review.Board()->ValueText(square),
-              value ? Shown(*value, v.exactValues[static_cast<std::size_t>(square)]) : QString())
+              value ? Written(SeenFrom(WHITE, v, *value), v.exactValues[static_cast<std::size_t>(square)]) : QString())
         << square;
     if (value) ++shown;
   }
@@ -408,8 +549,8 @@ TEST_F(ReviewTest, TheSmallBoardFillsInAsTheSelectedVerdictArrives) {
 }
 
 // From 22 empty squares the values are exact and shown as they are; before that they are estimates
-// and look it: ≈ before them in the list and on the small board, 約 where a screen reader reads
-// them, and a paler point on the graph.
+// and look it: ≈ before them in the list, in the line a screen reader reads and on the small board,
+// and a paler point on the graph.
 TEST_F(ReviewTest, EstimatesLookLikeEstimatesAndExactValuesDoNot) {
   TwoPeople();
   Paste(kWholeGame.left(80));  // forty moves: the last two played from 22 empty squares or fewer
@@ -428,21 +569,22 @@ TEST_F(ReviewTest, EstimatesLookLikeEstimatesAndExactValuesDoNot) {
     EXPECT_EQ(v.exact, v.before.EmptyCount() - 1 <= 22);
     EXPECT_EQ(v.bestExact, v.before.EmptyCount() <= 22);
     const std::vector<std::string> cells = Row(review, i);
-    EXPECT_EQ(cells[3], Shown(v.value, v.exact).toStdString());
-    EXPECT_EQ(cells[5], Shown(v.bestValue, v.bestExact).toStdString());
+    EXPECT_EQ(cells[3], Written(SeenFrom(WHITE, v, v.value), v.exact).toStdString());
+    EXPECT_EQ(cells[5], Written(SeenFrom(WHITE, v, v.bestValue), v.bestExact).toStdString());
     EXPECT_EQ(cells[6], (v.exact && v.bestExact ? "" : "≈") + std::to_string(v.loss));
     EXPECT_TRUE(
         review.RowLine(i).startsWith(QStringLiteral("%1 %2 %3 %4 最善 ")
                                          .arg(i + 1)
                                          .arg(v.move.color == WHITE ? QStringLiteral("白") : QStringLiteral("黒"))
                                          .arg(SquareText(v.square))
-                                         .arg(Spoken(v.value, v.exact))))
+                                         .arg(Written(SeenFrom(WHITE, v, v.value), v.exact))))
         << review.RowLine(i).toStdString();
     EXPECT_EQ(graph->Points()[static_cast<std::size_t>(i)].exact, v.exact);
     if (v.exact && v.bestExact) ++exactRows;
     // An unmarked point away from the selected one: dark where exact, pale where estimated.
     if (v.mark == review::Mark::None && i < last) {
-      const int grey = qGray(shot.pixel((graph->PointAt(i) * ratio).toPoint()));
+      ASSERT_TRUE(graph->PointAt(i).has_value());
+      const int grey = qGray(shot.pixel((*graph->PointAt(i) * ratio).toPoint()));
       if (v.exact) {
         EXPECT_LT(grey, 100);
       } else {
@@ -464,9 +606,11 @@ TEST_F(ReviewTest, EstimatesLookLikeEstimatesAndExactValuesDoNot) {
       const auto& value = v.values[static_cast<std::size_t>(square)];
       if (!value) continue;
       const bool exact = v.exactValues[static_cast<std::size_t>(square)];
-      EXPECT_EQ(review.Board()->ValueText(square), Shown(*value, exact)) << SquareText(square).toStdString();
-      EXPECT_TRUE(review.Board()->accessibleDescription().contains(SquareText(square) + QLatin1Char(' ') +
-                                                                   Spoken(*value, exact)));
+      const QString written = Written(SeenFrom(WHITE, v, *value), exact);
+      EXPECT_EQ(review.Board()->ValueText(square), written) << SquareText(square).toStdString();
+      EXPECT_TRUE(review.Board()->accessibleDescription().contains(SquareText(square) + QLatin1Char(' ') + written));
+      EXPECT_TRUE(review.Board()->SquareLine(square).startsWith(SquareText(square) + QStringLiteral(" 空 ") + written))
+          << review.Board()->SquareLine(square).toStdString();
       if (!exact) ++estimates;
     }
     EXPECT_GT(estimates, 0);
@@ -548,8 +692,8 @@ TEST_F(ReviewTest, StartAndAPasteStopTheWorkAtOnce) {
   EXPECT_FALSE(review.Working());
 }
 
-// Once every move is judged, one notice speaks both sides' accounts, as the window shows them, and
-// the graph's description says in words where the game turned.
+// Once every move is judged, one notice speaks both sides' accounts, as the window shows them; the
+// same game pasted anew speaks them again.
 TEST_F(ReviewTest, TheSummaryIsSpokenOnceWhenTheReviewIsComplete) {
   TwoPeople();
   Paste(kWholeGame);
@@ -568,13 +712,351 @@ TEST_F(ReviewTest, TheSummaryIsSpokenOnceWhenTheReviewIsComplete) {
   EXPECT_TRUE(notice.contains(review.SummaryLine(WHITE)));
   // The last move ends the game 33 to 31 for black, who played it: seen from white, -2.
   EXPECT_EQ(review.Verdicts().back()->value, 2);
-  const QString description = review.Graph()->accessibleDescription();
-  EXPECT_TRUE(description.contains(QStringLiteral("最後は -2"))) << description.toStdString();
-  EXPECT_TRUE(description.contains(QStringLiteral("が優勢"))) << description.toStdString();
-  EXPECT_TRUE(description.contains(QStringLiteral("最大の損"))) << description.toStdString();
   const int notices = w().announcer().Notices();
   QTest::qWait(200);
   EXPECT_EQ(w().announcer().Notices(), notices) << "said once";
+
+  // The same game pasted anew: every value is known at once, and the summary is said again, in a
+  // notice of its own after the paste's.
+  Paste(kWholeGame, review.List());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w().announcer().Notices() >= notices + 2; }));
+  EXPECT_TRUE(review.Complete());
+  EXPECT_EQ(w().announcer().Notice(), notice);
+  QTest::qWait(200);
+  EXPECT_EQ(w().announcer().Notices(), notices + 2);
+}
+
+// The graph's description names the moves that lost most, largest first, and the last value.
+TEST_F(ReviewTest, TheGraphsDescriptionNamesTheMovesThatLostMost) {
+  TwoPeople();
+  Paste(kWholeGame);
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review, 60000));
+  std::vector<review::Verdict> byLoss;
+  for (const auto& v : review.Verdicts()) byLoss.push_back(*v);
+  std::stable_sort(byLoss.begin(), byLoss.end(), [](const auto& a, const auto& b) { return a.loss > b.loss; });
+  QStringList named;
+  for (int i = 0; i < 3; ++i) {
+    const review::Verdict& v = byLoss[static_cast<std::size_t>(i)];
+    named << QStringLiteral("%1手目 %2 %3 %4%5石")
+                 .arg(v.number)
+                 .arg(v.move.color == WHITE ? QStringLiteral("白") : QStringLiteral("黒"))
+                 .arg(SquareText(v.square))
+                 .arg(v.exact && v.bestExact ? QString() : QStringLiteral("≈"))
+                 .arg(v.loss);
+  }
+  EXPECT_EQ(review.Graph()->accessibleDescription().toStdString(),
+            (QStringLiteral("先手（白）から見た石差。損の大きい手 ") + named.join(QStringLiteral("、")) +
+             QStringLiteral("。最後は -2"))
+                .toStdString());
+}
+
+// ここから打つ from a row, by Enter on it, by a double-click on it and by the button beside 閉じる: the game
+// is set to the position before that move, with the players chosen in the frames, and goes on from
+// there, the computer answering where it is its turn; the player is back at the game's board, the
+// review stays open on the game as it now is, and 待った takes back after it.
+TEST_F(ReviewTest, PlayFromARowAndTheGameGoesOnFromThere) {
+  enum class How { Enter, DoubleClick, Button };
+  struct Case {
+    const char* name;
+    How how;
+    int row;
+    bool computerAnswers;       // black's move: the computer (black) is to play it again
+    const char* afterTakeBack;  // 待った then, once the person has played if it is the person's turn
+  };
+  const Case cases[] = {
+      {"Enter on black's move", How::Enter, 3, true, "d3c5"},
+      {"a double-click on white's move", How::DoubleClick, 4, false, "d3c5"},
+      {"the button on the first move: the opening", How::Button, 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open();
+    Paste(kOpening);  // the person (white) against the computer, white to move after six moves
+    ReviewWindow& review = OpenReview();
+    ASSERT_TRUE(Completes(review));
+    review.Select(c.row);
+    switch (c.how) {
+      case How::Enter: QTest::keyClick(review.List(), Qt::Key_Return); break;
+      case How::DoubleClick: {
+        QTreeWidgetItem* item = review.List()->topLevelItem(c.row);
+        review.List()->scrollToItem(item);
+        const QRect row = review.List()->visualItemRect(item);
+        ASSERT_TRUE(review.List()->viewport()->rect().contains(row.center()));
+        DoubleClick(review.List()->viewport(), row.center());
+        break;
+      }
+      case How::Button: QTest::mouseClick(review.PlayFromButton(), Qt::LeftButton); break;
+    }
+    EXPECT_EQ(form().Transcript(), kOpening.left(2 * c.row).toStdString());
+    EXPECT_EQ(form().State().playing, 1);
+    EXPECT_EQ(form().ComputerThinking(), c.computerAnswers);
+    EXPECT_TRUE(review.isVisible()) << "ここから打つ leaves the window open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w(); }));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w().board())) << "the player plays on at the board";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w().announcer().Notices() > 0 && !form().ComputerThinking(); }));
+    if (c.computerAnswers) {
+      EXPECT_EQ(form().Moves().size(), static_cast<std::size_t>(c.row + 1)) << "the computer answered";
+    } else {
+      EXPECT_EQ(form().Moves().size(), static_cast<std::size_t>(c.row));
+      if (c.row == 0) {
+        PlayFirstSquare();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form().Moves().size() == 2 && !form().ComputerThinking(); }));
+      }
+    }
+    QTest::qWait(0);
+    EXPECT_EQ(review.List()->topLevelItemCount(), static_cast<int>(form().Moves().size()));
+    EXPECT_EQ(review.Selected(), review.List()->topLevelItemCount() - 1) << "on the newest move";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form().Transcript(), c.afterTakeBack) << "待った";
+  }
+}
+
+// What ここから打つ says, and Return where it should do nothing: on the graph, and on a list without
+// rows; Esc still closes.
+TEST_F(ReviewTest, ReturnNeverClosesTheWindow) {
+  Paste(kOpening);
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review));
+  review.Graph()->setFocus();
+  QTest::keyClick(review.Graph(), Qt::Key_Return);
+  EXPECT_TRUE(review.isVisible());
+  EXPECT_EQ(form().Transcript(), kOpening.toStdString()) << "nothing played";
+  review.Select(2);
+  review.List()->setFocus();
+  QTest::keyClick(review.List(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(form().Transcript(), kOpening.left(4).toStdString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w().announcer().Notice().startsWith(QStringLiteral("3手目から ")); }))
+      << w().announcer().Notice().toStdString();
+  EXPECT_TRUE(w().announcer().Notice().contains(QStringLiteral("白： 3 黒： 3 白の番")))
+      << w().announcer().Notice().toStdString();
+  form().Click(Control::kaisi);  // 開始, which waits greyed during a game
+  review.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &review; }));
+  QTest::qWait(0);
+  ASSERT_EQ(review.List()->topLevelItemCount(), 0);
+  EXPECT_FALSE(review.PlayFromButton()->isEnabled());
+  QTest::keyClick(review.List(), Qt::Key_Return);
+  EXPECT_TRUE(review.isVisible());
+  QTest::keyClick(review.List(), Qt::Key_Escape);
+  EXPECT_FALSE(review.isVisible());
+}
+
+// The small board takes the focus; the arrow keys move its cursor, which starts on the square
+// played, and a screen reader reads each square as one line: the square, its disc or 空, where the
+// side could play that square's value, and whether it is the move played or the best.
+TEST_F(ReviewTest, TheSmallBoardIsReadSquareBySquareFromTheKeyboard) {
+  TwoPeople();
+  Paste(kOpening);
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review));
+  const std::vector<review::Verdict> judged = Judged(kOpening);
+  ReviewBoard* board = review.Board();
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(board);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(grid->tableInterface(), nullptr);
+  EXPECT_EQ(grid->text(QAccessible::Name).toStdString(), "局面");
+  ASSERT_EQ(grid->childCount(), 64);
+  for (const int index : {3, 0}) {
+    SCOPED_TRACE(index);
+    review.Select(index);
+    const review::Verdict& v = judged[static_cast<std::size_t>(index)];
+    EXPECT_EQ(board->Cursor(), v.square) << "on the square played";
+    for (int square = 0; square < 64; ++square) {
+      const engine::Bits bit = engine::Bit(square);
+      std::string line = SquareText(square).toStdString() + " ";
+      if ((v.before.player | v.before.opponent) & bit) {
+        line += ((v.before.player & bit) != 0) == (v.move.color == WHITE) ? "白" : "黒";
+      } else {
+        line += "空";
+      }
+      const auto& value = v.values[static_cast<std::size_t>(square)];
+      if (value)
+        line +=
+            " " + Written(SeenFrom(WHITE, v, *value), v.exactValues[static_cast<std::size_t>(square)]).toStdString();
+      if (square == v.square) line += " 打った手";
+      if (square == v.bestSquare) line += " 最善";
+      QAccessibleInterface* cell = grid->tableInterface()->cellAt(square / 8, square % 8);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->text(QAccessible::Name).toStdString(), line);
+      EXPECT_EQ(cell->role(), QAccessible::Cell);
+    }
+  }
+  // The cursor from the keyboard; the cell under it is the focused one.
+  review.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &review; }));
+  board->setFocus();
+  ASSERT_TRUE(board->hasFocus());
+  board->SetCursor(0);
+  struct Step {
+    Qt::Key key;
+    int square;
+  };
+  for (const Step step : {Step{Qt::Key_Right, 1},
+                          {Qt::Key_Down, 9},
+                          {Qt::Key_Left, 8},
+                          {Qt::Key_Left, 8},
+                          {Qt::Key_Up, 0},
+                          {Qt::Key_Up, 0}}) {
+    QTest::keyClick(board, step.key);
+    EXPECT_EQ(board->Cursor(), step.square);
+    EXPECT_TRUE(grid->tableInterface()->cellAt(step.square / 8, step.square % 8)->state().focused);
+  }
+  EXPECT_FALSE(grid->tableInterface()->cellAt(1, 1)->state().focused);
+  // Tab reaches it from the graph.
+  review.Graph()->setFocus();
+  QTest::keyClick(review.Graph(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), board);
+}
+
+// The small board grows with the window, and its figures with it; at the smallest the window can be
+// made, its squares are still large enough to read.
+TEST_F(ReviewTest, TheSmallBoardGrowsWithTheWindow) {
+  TwoPeople();
+  Paste(kOpening);
+  ReviewWindow& review = OpenReview();
+  const auto squareAt = [&](QSize size) {
+    review.resize(size);
+    QTest::qWait(50);
+    return review.Board()->SquareRect(0).width();
+  };
+  EXPECT_GE(squareAt(review.LeastSize()), 24);
+  const int wanted = squareAt(review.sizeHint());
+  const int twice = squareAt(review.sizeHint() * 2);
+  EXPECT_GE(twice, wanted * 9 / 5);
+}
+
+// Before the first move the small board shows the opening discs: white on d5 and e4.
+TEST_F(ReviewTest, TheSmallBoardShowsTheOpeningBeforeTheFirstMove) {
+  ReviewWindow& review = OpenReview();
+  ASSERT_EQ(review.List()->topLevelItemCount(), 0);
+  ReviewBoard* board = review.Board();
+  const QImage shot = board->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  for (const auto& [square, colour] :
+       {std::pair{27, QColor(Qt::black)}, {36, QColor(Qt::black)}, {28, QColor(Qt::white)}, {35, QColor(Qt::white)}}) {
+    SCOPED_TRACE(SquareText(square).toStdString());
+    const QPointF centre =
+        QRectF(board->SquareRect(square)).center() + QPointF(0, board->SquareRect(square).height() / 4.0);
+    EXPECT_EQ(shot.pixelColor((centre * ratio).toPoint()), colour);
+    EXPECT_EQ(board->SquareLine(square), SquareText(square) + (colour == Qt::white ? " 白" : " 黒"));
+  }
+  EXPECT_EQ(board->SquareLine(0).toStdString(), "a1 空");
+}
+
+// A move still being worked out has no point on the graph: its line across, but no ring on the zero
+// line, where it would read as a draw; once its value is in, the ring is drawn on it.
+TEST_F(ReviewTest, APendingValueIsNotDrawnAsZero) {
+  TwoPeople();
+  Paste(kWholeGame.left(40));
+  ReviewWindow& review = OpenReview();
+  ReviewGraph* graph = review.Graph();
+  ASSERT_EQ(review.Selected(), 19);
+  ASSERT_FALSE(review.Verdicts()[19].has_value()) << "judged last";
+  EXPECT_FALSE(graph->PointAt(19).has_value());
+  const auto ringAt = [&](QPointF centre) {
+    const QImage shot = graph->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QColor left = shot.pixelColor(((centre - QPointF(7, 0)) * ratio).toPoint());
+    const QColor right = shot.pixelColor(((centre + QPointF(7, 0)) * ratio).toPoint());
+    return left.blue() > 150 && left.red() < 100 && right.blue() > 150 && right.red() < 100;
+  };
+  EXPECT_FALSE(ringAt({graph->XAt(19), graph->ZeroY()}));
+  ASSERT_TRUE(Completes(review));
+  ASSERT_TRUE(graph->PointAt(19).has_value());
+  EXPECT_TRUE(ringAt(*graph->PointAt(19)));
+}
+
+// The engine's estimates look like estimates: ≈ before them in the list and on the small board, and
+// a lighter line on the graph where a move's value or the one before it is an estimate.
+TEST_F(ReviewTest, EstimatesLookLikeEstimates) {
+  TwoPeople();
+  Paste(kWholeGame);
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review, 60000));
+  review.resize(1400, 900);
+  QTest::qWait(50);
+  int estimated = 0;
+  int exact = 0;
+  for (int i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i + 1);
+    const review::Verdict& v = *review.Verdicts()[static_cast<std::size_t>(i)];
+    ++(v.exact ? exact : estimated);
+    EXPECT_EQ(review.CellText(i, 3).startsWith(QStringLiteral("≈")), !v.exact);
+    EXPECT_EQ(review.CellText(i, 5).startsWith(QStringLiteral("≈")), !v.bestExact);
+    EXPECT_EQ(review.CellText(i, 6).startsWith(QStringLiteral("≈")), !(v.exact && v.bestExact));
+    EXPECT_EQ(review.RowLine(i).contains(QStringLiteral("≈")), !(v.exact && v.bestExact));
+  }
+  ASSERT_GT(estimated, 0) << "the game's first moves are estimated";
+  ASSERT_GT(exact, 0) << "its last ones solved";
+  for (const int index : {0, 59}) {
+    review.Select(index);
+    const review::Verdict& v = *review.Verdicts()[static_cast<std::size_t>(index)];
+    for (int square = 0; square < 64; ++square) {
+      if (!v.values[static_cast<std::size_t>(square)]) continue;
+      EXPECT_EQ(review.Board()->ValueText(square).startsWith(QStringLiteral("≈")),
+                !v.exactValues[static_cast<std::size_t>(square)])
+          << index << " " << SquareText(square).toStdString();
+    }
+  }
+  // The darkest the line is across the middle of each stretch between two moves, clear of the
+  // points.
+  review.Select(-1);
+  ReviewGraph* graph = review.Graph();
+  const QImage shot = graph->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  int lightStretches = 0;
+  int darkStretches = 0;
+  for (int i = 1; i < 60; ++i) {
+    const QPointF from = *graph->PointAt(i - 1);
+    const QPointF to = *graph->PointAt(i);
+    int darkest = 255;
+    for (double t = 0.4; t <= 0.6; t += 0.02) {
+      const QPointF at = from + (to - from) * t;
+      if (std::abs(at.y() - graph->ZeroY()) < 3) continue;  // the zero line's own grey
+      for (const double dy : {-1.0, 0.0, 1.0}) {
+        darkest = std::min(darkest, qGray(shot.pixel(((at + QPointF(0, dy)) * ratio).toPoint())));
+      }
+    }
+    const bool bothExact = review.Verdicts()[static_cast<std::size_t>(i - 1)]->exact &&
+                           review.Verdicts()[static_cast<std::size_t>(i)]->exact;
+    SCOPED_TRACE("between moves " + std::to_string(i) + " and " + std::to_string(i + 1));
+    if (darkest == 255) continue;  // along the zero line
+    if (bothExact) {
+      EXPECT_LT(darkest, 100);
+      ++darkStretches;
+    } else {
+      EXPECT_GT(darkest, 100);
+      EXPECT_LT(darkest, 200) << "drawn all the same";
+      ++lightStretches;
+    }
+  }
+  EXPECT_GT(lightStretches, 0);
+  EXPECT_GT(darkStretches, 0);
+}
+
+// After a paste the selection stays on the move it was on while the pasted game has that move, in
+// the list as on the graph; where the pasted game goes another way before it, the newest move.
+TEST_F(ReviewTest, APasteKeepsTheSelectionOnTheSameMove) {
+  TwoPeople();
+  Paste(kWholeGame);
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review, 60000));
+  struct Step {
+    int selected;
+    int movesPasted;  // the first moves of the same game
+    int after;
+  };
+  for (const Step step : {Step{30, 44, 30}, {40, 40, 39}, {39, 40, 39}, {10, 20, 10}}) {
+    SCOPED_TRACE(std::to_string(step.selected) + " selected, " + std::to_string(step.movesPasted) + " pasted");
+    review.Select(step.selected);
+    Paste(kWholeGame.left(2 * step.movesPasted), review.List());
+    QTest::qWait(0);
+    ASSERT_EQ(review.List()->topLevelItemCount(), step.movesPasted);
+    EXPECT_EQ(review.Selected(), step.after);
+    EXPECT_EQ(review.List()->indexOfTopLevelItem(review.List()->currentItem()), step.after);
+    EXPECT_EQ(review.Graph()->Selected(), step.after);
+  }
 }
 
 // Ctrl+Q while the review is at work ends the program at once, the work with it.

@@ -220,7 +220,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: zaruki-match PLAYER_A PLAYER_B [--openings N] [--jobs J] [--plies P] [--time SECONDS] "
                "[--cores LIST]\n"
-               "  a player is a level 1-6, for 2-6 with ,features ,patterns or ,threads=T after it,\n"
+               "  a player is a level 1-6, for 2-6 with ,features ,patterns ,patterns=FILE ,selectivity=C or ,threads=T after it,\n"
                "  or run:PROGRAM ARGUMENTS for a program that answers as zaruki-pipe does\n");
   return 2;
 }

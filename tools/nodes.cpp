@@ -61,11 +61,12 @@ std::uint64_t Report(const char* what, std::uint64_t nodes) {
 }
 
 // The middle-game search to `depth` plies from each position, judged by the features or by the
-// patterns.
-std::uint64_t Searched(const std::vector<Position>& positions, int depth, bool patterns) {
+// patterns, and as selective as `selectivity` makes it.
+std::uint64_t Searched(const std::vector<Position>& positions, int depth, bool patterns, double selectivity = 0) {
   std::uint64_t nodes = 0;
   for (const Position& p : positions) {
     engine::Search search(20, nullptr, patterns ? &engine::GamePatterns() : nullptr);
+    search.SetSelectivity(selectivity);
     nodes += search.Think(p, depth, Clock::time_point::max(), nullptr).nodes;
   }
   return nodes;
@@ -101,6 +102,10 @@ int main() {
   total += Report("middle game, 36 empty, 6 positions, 9 plies, features", Searched(middle, 9, false));
   total += Report("middle game, 36 empty, 6 positions, 9 plies, patterns", Searched(middle, 9, true));
   total += Report("middle game, 26 empty, 6 positions, 10 plies, patterns", Searched(late, 10, true));
+  // The top level's selective search, deeper.
+  const double selectivity = engine::LevelSettings(engine::kTopLevel).selectivity;
+  total += Report("selective, 36 empty, 6 positions, 16 plies, patterns", Searched(middle, 16, true, selectivity));
+  total += Report("selective, 26 empty, 6 positions, 16 plies, patterns", Searched(late, 16, true, selectivity));
   total += Report("to the end, 12 empty, 6 positions, features", Searched(toTheEnd, 60, false));
   total += Report("exact, 14 empty, 12 positions, features", Solved(fourteen, false));
   total += Report("exact, 18 empty, 4 positions, patterns", Solved(eighteen, true));

@@ -1,6 +1,7 @@
 #include "window/form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "computer/computer.h"
 #include "rules/rules.h"
@@ -127,6 +128,7 @@ void Form1::BeginGame() {
   }
   NewGame();
   g_.playing = 1;
+  started_ = true;
   w_.SetEnabled(Control::kaisi, false);
   // With a person in both frames two people play at this screen, taking turns.
   computerPlays_ = g_.firstIsComputer == 1 || g_.secondIsComputer == 1;
@@ -292,12 +294,18 @@ bool Form1::Replay(const std::string& text) {
     w_.SetCaption(Control::Label2, RefusalText(reading));
     return false;
   }
+  Replay(reading.moves);
+  return true;
+}
+
+void Form1::Replay(const std::vector<Move>& moves) {
+  Telling telling(*this);
   BeginGame();
   const std::int16_t computer = !computerPlays_ ? EMPTY : g_.firstIsComputer == 1 ? WHITE : BLACK;
   // Each step as the turn sequence would have taken it, without the computer's choice or pause:
   // a player's turn is kept for 待った, and before a player's turn the pass check runs.
   auto personToMove = [&] { return Opposite(g_.moveColor) != computer; };
-  for (const Move& m : reading.moves) {
+  for (const Move& m : moves) {
     if (Opposite(g_.moveColor) != m.color) {
       if (personToMove()) history_.AddTurn(g_);
       Pass();
@@ -316,7 +324,6 @@ bool Form1::Replay(const std::string& text) {
   } else {
     FinishPress();
   }
-  return true;
 }
 
 std::vector<Move> Form1::PlayableSquares() const {
@@ -341,16 +348,18 @@ void Form1::RemoveObserver(GameObserver& observer) { std::erase(observers_, &obs
 void Form1::Tell() {
   const bool record = history_.Changes() != toldChanges_ || g_.playing != toldPlaying_;
   const bool thinking = thinking_ != toldThinking_;
+  const bool started = std::exchange(started_, false);
   toldChanges_ = history_.Changes();
   toldPlaying_ = g_.playing;
   toldThinking_ = thinking_;
-  if (!record && !thinking) return;
+  if (!record && !thinking && !started) return;
   // Told from a copy, as an observer may be added or removed while they are told; one removed
   // meanwhile is not told.
   const std::vector<GameObserver*> observers = observers_;
   for (GameObserver* observer : observers) {
     if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) continue;
-    if (record) observer->RecordChanged(history_.Moves(), g_.playing != 0);
+    if (started) observer->GameStarted();
+    if (record || started) observer->RecordChanged(history_.Moves(), g_.playing != 0);
     if (thinking) observer->ThinkingChanged(thinking_);
   }
 }

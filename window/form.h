@@ -49,6 +49,10 @@ class Form1 {
   // game then goes on from there. A transcript that cannot be replayed changes nothing but the
   // status line, which says so and why (RefusalText); false then.
   bool Replay(const std::string& text);
+  // The same with the moves already read: a part of this game's own record, from its first move,
+  // as the 検討 window's ここから打つ hands it over. Every move is legal in turn from the opening,
+  // as the record's are. No moves start the game afresh, as 開始 does.
+  void Replay(const std::vector<Move>& moves);
   // The computer's strength, kFirstLevel (the designed computer) to kTopLevel. A new level
   // holds from the computer's next move on; a move it is already thinking about keeps the level
   // it began with. The window's caption names any level but the first. Out of range: ignored.
@@ -63,8 +67,8 @@ class Form1 {
   // The moves of the game record, in order; passes are not in it.
   const std::vector<Move>& Moves() const { return history_.Moves(); }
 
-  // Those who follow the game (the 検討 window) are told when the record changes and when the
-  // computer's pause begins and ends: once each handler has done its work, and as the pause
+  // Those who follow the game (the 検討 window) are told when a game begins, when the record
+  // changes and when the computer's pause begins and ends: once each handler has done its work, and as the pause
   // begins, before the computer's search starts. An observer is told the game as it stands when
   // it is added; one removed is told nothing more. Observers are not owned.
   void AddObserver(GameObserver& observer);
@@ -112,6 +116,8 @@ class Form1 {
   std::size_t toldChanges_ = 0;
   std::int16_t toldPlaying_ = 0;
   bool toldThinking_ = false;
+  // A game has begun since the observers were last told.
+  bool started_ = false;
 };
 
 // What the status line says of a transcript that cannot be replayed: 棋譜が不正, then briefly why,

@@ -2,21 +2,22 @@
 
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 #include <array>
 
-#include "window/qt/board_view.h"
-
 namespace {
 
+constexpr int kSide = 8;
+
 // Cells are numbered as tables number them: row by row, from the top left.
-int CellIndex(int col, int row) { return (row - 1) * kBoardSquares + (col - 1); }
+int CellIndex(int col, int row) { return (row - 1) * kSide + (col - 1); }
 
 class BoardCell final : public QAccessibleInterface,
                         public QAccessibleTableCellInterface,
                         public QAccessibleActionInterface {
  public:
-  BoardCell(BoardView* board, int col, int row) : board_(board), col_(col), row_(row) {}
+  BoardCell(QWidget* board, SquareGrid* grid, int col, int row) : board_(board), grid_(grid), col_(col), row_(row) {}
 
   bool isValid() const override { return !board_.isNull(); }
   QObject* object() const override { return nullptr; }
@@ -28,12 +29,12 @@ class BoardCell final : public QAccessibleInterface,
   int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
 
   QString text(QAccessible::Text t) const override {
-    return t == QAccessible::Name && board_ ? board_->SquareName(col_, row_) : QString();
+    return t == QAccessible::Name && board_ ? grid_->SquareName(col_, row_) : QString();
   }
   void setText(QAccessible::Text /*t*/, const QString& /*text*/) override {}
   QRect rect() const override {
     if (!board_) return {};
-    const QRect square = board_->SquareRect(col_, row_);
+    const QRect square = grid_->SquareRect(col_, row_);
     return {board_->mapToGlobal(square.topLeft()), square.size()};
   }
   QAccessible::Role role() const override { return QAccessible::Cell; }
@@ -41,7 +42,7 @@ class BoardCell final : public QAccessibleInterface,
     QAccessible::State s;
     if (!board_) return s;
     s.focusable = true;
-    s.focused = board_->hasFocus() && board_->CursorColumn() == col_ && board_->CursorRow() == row_;
+    s.focused = board_->hasFocus() && grid_->CursorColumn() == col_ && grid_->CursorRow() == row_;
     s.invisible = !board_->isVisible();
     return s;
   }
@@ -61,19 +62,19 @@ class BoardCell final : public QAccessibleInterface,
   int rowExtent() const override { return 1; }
   QAccessibleInterface* table() const override { return parent(); }
 
-  // QAccessibleActionInterface: pressing a cell moves the cursor there and presses the square.
+  // QAccessibleActionInterface: pressing a cell acts on its square as the board says.
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& name) override {
-    if (!board_ || name != pressAction()) return;
-    board_->SetCursor(col_, row_);
-    board_->PressSquare(col_, row_);
+    if (board_ && name == pressAction()) grid_->PressCell(col_, row_);
   }
   QStringList keyBindingsForAction(const QString& name) const override {
     return name == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList{};
   }
 
  private:
-  QPointer<BoardView> board_;
+  QPointer<QWidget> board_;
+  // The board's, good while `board_` is.
+  SquareGrid* grid_;
   int col_;
   int row_;
 };
@@ -83,11 +84,11 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
   // A group of squares that offers the table's rows and columns, rather than a table: screen
   // readers read a table's whole row at every move to another row, where a player stepping
   // through the board wants the one square reached.
-  explicit AccessibleBoard(BoardView* board) : QAccessibleWidget(board, QAccessible::Grouping) {
-    for (int row = 1; row <= kBoardSquares; ++row) {
-      for (int col = 1; col <= kBoardSquares; ++col) {
+  AccessibleBoard(QWidget* board, SquareGrid* grid) : QAccessibleWidget(board, QAccessible::Grouping), grid_(grid) {
+    for (int row = 1; row <= kSide; ++row) {
+      for (int col = 1; col <= kSide; ++col) {
         ids_[static_cast<std::size_t>(CellIndex(col, row))] =
-            QAccessible::registerAccessibleInterface(new BoardCell(board, col, row));
+            QAccessible::registerAccessibleInterface(new BoardCell(board, grid, col, row));
       }
     }
   }
@@ -95,9 +96,7 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
     for (const QAccessible::Id id : ids_) QAccessible::deleteAccessibleInterface(id);
   }
 
-  BoardView* Board() const { return static_cast<BoardView*>(widget()); }
-
-  int childCount() const override { return kBoardSquares * kBoardSquares; }
+  int childCount() const override { return kSide * kSide; }
   QAccessibleInterface* child(int index) const override {
     if (index < 0 || index >= childCount()) return nullptr;
     return QAccessible::accessibleInterface(ids_[static_cast<std::size_t>(index)]);
@@ -109,17 +108,17 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
     return -1;
   }
   QAccessibleInterface* childAt(int x, int y) const override {
-    const QPoint at = Board()->mapFromGlobal(QPoint(x, y));
-    for (int row = 1; row <= kBoardSquares; ++row) {
-      for (int col = 1; col <= kBoardSquares; ++col) {
-        if (Board()->SquareRect(col, row).contains(at)) return cellAt(row - 1, col - 1);
+    const QPoint at = widget()->mapFromGlobal(QPoint(x, y));
+    for (int row = 1; row <= kSide; ++row) {
+      for (int col = 1; col <= kSide; ++col) {
+        if (grid_->SquareRect(col, row).contains(at)) return cellAt(row - 1, col - 1);
       }
     }
     return nullptr;
   }
   QAccessibleInterface* focusChild() const override {
-    if (!Board()->hasFocus()) return nullptr;
-    return cellAt(Board()->CursorRow() - 1, Board()->CursorColumn() - 1);
+    if (!widget()->hasFocus()) return nullptr;
+    return cellAt(grid_->CursorRow() - 1, grid_->CursorColumn() - 1);
   }
   void* interface_cast(QAccessible::InterfaceType t) override {
     if (t == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(this);
@@ -130,7 +129,7 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
   QAccessibleInterface* caption() const override { return nullptr; }
   QAccessibleInterface* summary() const override { return nullptr; }
   QAccessibleInterface* cellAt(int row, int column) const override {
-    if (row < 0 || row >= kBoardSquares || column < 0 || column >= kBoardSquares) return nullptr;
+    if (row < 0 || row >= kSide || column < 0 || column >= kSide) return nullptr;
     return child(CellIndex(column + 1, row + 1));
   }
   int selectedCellCount() const override { return 0; }
@@ -139,8 +138,8 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
   QString rowDescription(int row) const override { return QString::number(row + 1); }
   int selectedColumnCount() const override { return 0; }
   int selectedRowCount() const override { return 0; }
-  int columnCount() const override { return kBoardSquares; }
-  int rowCount() const override { return kBoardSquares; }
+  int columnCount() const override { return kSide; }
+  int rowCount() const override { return kSide; }
   QList<int> selectedColumns() const override { return {}; }
   QList<int> selectedRows() const override { return {}; }
   bool isColumnSelected(int /*column*/) const override { return false; }
@@ -152,21 +151,22 @@ class AccessibleBoard final : public QAccessibleWidget, public QAccessibleTableI
   void modelChange(QAccessibleTableModelChangeEvent* /*event*/) override {}
 
  private:
-  std::array<QAccessible::Id, kBoardSquares * kBoardSquares> ids_{};
+  SquareGrid* grid_;
+  std::array<QAccessible::Id, kSide * kSide> ids_{};
 };
 
 QAccessibleInterface* BoardFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("BoardView") && object && object->isWidgetType()) {
-    return new AccessibleBoard(static_cast<BoardView*>(object));
-  }
-  return nullptr;
+  const bool board = className == QLatin1String("BoardView") || className == QLatin1String("ReviewBoard");
+  if (!board || !object || !object->isWidgetType()) return nullptr;
+  auto* grid = dynamic_cast<SquareGrid*>(object);
+  return grid ? new AccessibleBoard(static_cast<QWidget*>(object), grid) : nullptr;
 }
 
 }  // namespace
 
 void InstallAccessibleBoard() { QAccessible::installFactory(BoardFactory); }
 
-void AnnounceSquare(BoardView* board, int col, int row, QAccessible::Event event) {
+void AnnounceSquare(QWidget* board, int col, int row, QAccessible::Event event) {
   QAccessibleInterface* table = QAccessible::queryAccessibleInterface(board);
   QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
   QAccessibleInterface* cell = cells ? cells->cellAt(row - 1, col - 1) : nullptr;

@@ -127,13 +127,16 @@ void BoardView::AnnounceCursor() {
 
 void BoardView::paintEvent(QPaintEvent* /*event*/) {
   if (!CursorShown()) return;
-  // A ring in the game's yellow along the square's grid lines, clear of the disc inside, edged
-  // in black so that it stands out on the green board and on the window around it.
+  // On the square's grid lines, clear of the disc inside.
   QPainter p(this);
-  const QRectF square = QRectF(SquareRect(cursorCol_, cursorRow_)).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.setPen(QPen(Qt::black, 5.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  PaintCursorRing(p, QRectF(SquareRect(cursorCol_, cursorRow_)).adjusted(0.5, 0.5, -0.5, -0.5), 5.0);
+}
+
+void PaintCursorRing(QPainter& p, const QRectF& square, qreal width) {
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   p.drawRect(square);
-  p.setPen(QPen(QColor(255, 255, 0), 3.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+  p.setPen(QPen(QColor(255, 255, 0), width - 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   p.drawRect(square);
 }
 

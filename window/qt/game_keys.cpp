@@ -1,6 +1,7 @@
 #include "window/qt/game_keys.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShortcut>
@@ -12,6 +13,7 @@
 #include "window/qt/review_window.h"
 #include "window/qt/strength_window.h"
 #include "window/qt/view_aids.h"
+#include "window/qt/window_place.h"
 #include "window/services.h"
 
 namespace {
@@ -23,23 +25,6 @@ void Bind(QWidget& window, const QList<QKeySequence>& keys, bool autoRepeat, Act
   shortcut->setContext(Qt::WindowShortcut);
   shortcut->setAutoRepeat(autoRepeat);
   QObject::connect(shortcut, &QShortcut::activated, &window, action);
-}
-
-// Shows `dialog` beside the game window, where it leaves the board in view; where the player has
-// moved it, it stays while it is open.
-void ShowBeside(QWidget& game, QWidget& dialog) {
-  if (!dialog.isVisible()) {
-    dialog.adjustSize();
-    const QScreen* screen = game.screen();
-    const QRect free = screen ? screen->availableGeometry() : QRect(game.frameGeometry());
-    // The frame's size once shown; the window manager's border is not known before, so the
-    // game window's own border stands for it.
-    const QSize frame = dialog.size() + (game.frameGeometry().size() - game.size());
-    dialog.move(PlaceBeside(game.frameGeometry(), frame, free));
-  }
-  dialog.show();
-  dialog.raise();
-  dialog.activateWindow();
 }
 
 }  // namespace
@@ -98,12 +83,53 @@ void GameKeys::Paste() {
   if (hold_) hold_(true);
   const bool replayed = form_.Replay(text);
   if (hold_) hold_(false);
-  if (!replayed) return;
+  if (replayed) Replayed(QStringLiteral("棋譜を再現"));
+}
+
+void GameKeys::PlayFrom(const std::vector<Move>& moves) {
+  if (hold_) hold_(true);
+  form_.Replay(moves);
+  if (hold_) hold_(false);
+  // Said as the move the player is at: 12手目から.
+  Replayed(QStringLiteral("%1手目から").arg(moves.size() + 1));
+  if (playingOn_) playingOn_();
+}
+
+void GameKeys::Replayed(const QString& notice) {
   if (newGame_) newGame_();
   if (announcer_) {
-    announcer_->Say(QStringLiteral("棋譜を再現"));
+    announcer_->Say(notice);
     announcer_->SayPosition();
   }
+}
+
+// Where the player has moved a window, it stays while it is open; a window opened goes beside the
+// game, where it leaves the board in view, and beside the others.
+void GameKeys::ShowBeside(QDialog& dialog, QSize least) {
+  if (!dialog.isVisible()) {
+    dialog.adjustSize();
+    const QScreen* screen = window_.screen();
+    Room room;
+    room.screen = screen ? screen->availableGeometry() : window_.frameGeometry();
+    room.game = window_.frameGeometry();
+    if (controlAreas_) room.controls = controlAreas_();
+    const QDialog* windows[] = {help_, strength_, review_};
+    for (const QDialog* other : windows) {
+      if (other && other != &dialog && other->isVisible()) room.others.append(other->frameGeometry());
+    }
+    // The frame's size once shown; the window manager's border is not known before, so the game
+    // window's own border stands for it.
+    const QSize border = window_.frameGeometry().size() - window_.size();
+    // The size it asks for: adjustSize keeps a window to two thirds of the screen, which the
+    // placing does better.
+    const QSize wanted = dialog.size().expandedTo(dialog.sizeHint()) + border;
+    const QRect frame = PlaceWindow(room, wanted, least.isValid() ? least + border : wanted);
+    dialog.resize(frame.size() - border);
+    dialog.move(frame.topLeft());
+  }
+  dialog.show();
+  dialog.raise();
+  dialog.activateWindow();
 }
 
 void GameKeys::ShowHelp() {
@@ -115,7 +141,7 @@ void GameKeys::ShowHelp() {
     // The list names F2 and F3: they work there too.
     BindWindowKeys(*help_);
   }
-  ShowBeside(window_, *help_);
+  ShowBeside(*help_);
 }
 
 void GameKeys::ShowStrength() {
@@ -125,7 +151,7 @@ void GameKeys::ShowStrength() {
     BindPlayKeys(*strength_);
     BindWindowKeys(*strength_);
   }
-  ShowBeside(window_, *strength_);
+  ShowBeside(*strength_);
   strength_->ShowCurrent();
 }
 
@@ -134,8 +160,11 @@ void GameKeys::ShowReview() {
   // the review. The game's keys work in it, so that the game can go on while it is open.
   if (!review_) {
     review_ = new ReviewWindow(&window_, form_, announcer_);
+    review_->SetPlayFrom([this](const std::vector<Move>& moves) { PlayFrom(moves); });
     BindPlayKeys(*review_);
     BindWindowKeys(*review_);
   }
+  // Made smaller where the screen has no room for it beside the game.
+  ShowBeside(*review_, review_->LeastSize());
   review_->Open();
 }

@@ -3,13 +3,21 @@
 // it, and in the help and strength windows while they are open; each only asks Form1 or the view aids to act.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QString>
 #include <functional>
 #include <utility>
+#include <vector>
+
+#include "record/moves.h"
 
 class Announcer;
 class Form1;
 class HelpWindow;
+class QDialog;
 class ReviewWindow;
 class StrengthWindow;
 class QWidget;
@@ -26,6 +34,12 @@ class GameKeys final : public QObject {
   void SetCaptionHold(std::function<void(bool)> hold) { hold_ = std::move(hold); }
   // Told when a replayed transcript has started a new game, as 開始 would.
   void SetNewGameShown(std::function<void()> shown) { newGame_ = std::move(shown); }
+  // Told when the game goes on from a move the 検討 window chose (ここから打つ): the player plays
+  // on in the game window.
+  void SetPlayingOn(std::function<void()> playingOn) { playingOn_ = std::move(playingOn); }
+  // Where the game window's controls and title bar are on the screen, for the windows beside it
+  // to keep clear of.
+  void SetControlAreas(std::function<QList<QRect>()> areas) { controlAreas_ = std::move(areas); }
 
  private:
   // 待った, the transcript, the view aids and quitting, as shortcuts of `window`: the game window,
@@ -37,6 +51,15 @@ class GameKeys final : public QObject {
   void TakeBack();
   void Copy();
   void Paste();
+  // ここから打つ: a new game with the players in the frames, replaying `moves`, the first part of
+  // the game's own record, and going on from there.
+  void PlayFrom(const std::vector<Move>& moves);
+  // After a replayed game: the labels let go, the cursor back among the opening discs, and
+  // `notice` with the position reached said.
+  void Replayed(const QString& notice);
+  // Shows `dialog` beside the game window and the other small windows open. A window that can be
+  // made smaller to fit the screen says how small: `least`.
+  void ShowBeside(QDialog& dialog, QSize least = {});
   void ShowHelp();
   void ShowStrength();
   void ShowReview();
@@ -51,4 +74,6 @@ class GameKeys final : public QObject {
   Announcer* announcer_ = nullptr;
   std::function<void(bool)> hold_;
   std::function<void()> newGame_;
+  std::function<void()> playingOn_;
+  std::function<QList<QRect>()> controlAreas_;
 };

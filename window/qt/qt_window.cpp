@@ -235,6 +235,13 @@ QtWindow::QtWindow(double pauseScale, std::optional<int> level) : pauseScale_(pa
   keys->SetNewGameShown([this] {
     if (board_) board_->ResetCursor();
   });
+  // ここから打つ: the player plays on at the board.
+  keys->SetPlayingOn([this] {
+    raise();
+    activateWindow();
+    if (board_) board_->setFocus(Qt::OtherFocusReason);
+  });
+  keys->SetControlAreas([this] { return ControlAreas(); });
 
   form_.SetLevel(level.value_or(SavedLevel()));
   form_.Load();
@@ -321,6 +328,19 @@ void QtWindow::CreateControls() {
       previous = widget;
     }
   }
+}
+
+QList<QRect> QtWindow::ControlAreas() const {
+  QList<QRect> areas;
+  for (const Control c : {Control::Frame1, Control::Frame2, Control::kaisi, Control::owari, Control::Label1,
+                          Control::Label2, Control::te}) {
+    const QWidget* widget = control(c);
+    areas.append(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+  }
+  const QRect frame = frameGeometry();
+  if (geometry().top() > frame.top())
+    areas.append(QRect(frame.left(), frame.top(), frame.width(), geometry().top() - frame.top()));
+  return areas;
 }
 
 void QtWindow::SetWindowCaption(const std::string& text) { setWindowTitle(QString::fromStdString(text)); }

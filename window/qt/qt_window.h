@@ -2,7 +2,9 @@
 // calls of Form1's handlers. It holds no game logic.
 #pragma once
 
+#include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -50,6 +52,9 @@ class QtWindow final : public QWidget, public WindowServices {
   void HoldCaptions(bool hold);
   // How many times the window has beeped since it opened.
   int Beeps() const { return beeps_; }
+  // Where the frames, the buttons, the lines and the title bar are on the screen: what the
+  // windows beside the game never cover.
+  QList<QRect> ControlAreas() const;
 
   // WindowServices.
   void SetWindowCaption(const std::string& text) override;

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -18,9 +17,9 @@ constexpr int kMovesAcross = 60;
 const QColor kInaccuracyColour(230, 140, 0);
 const QColor kMistakeColour(210, 0, 0);
 const QColor kSelectedColour(0, 90, 220);
-const QColor kBestColour(0, 110, 255);
-const QColor kPlayedColour(230, 0, 0);
-const QColor kEstimateColour(150, 150, 150);
+// The curve where its values are exact, and lighter where they are the engine's estimates.
+const QColor kExactInk(40, 40, 40);
+const QColor kEstimateInk(130, 130, 130);
 
 QColor MarkColour(review::Mark mark) {
   switch (mark) {
@@ -28,20 +27,17 @@ QColor MarkColour(review::Mark mark) {
     case review::Mark::Inaccuracy: return kInaccuracyColour;
     case review::Mark::None: break;
   }
-  return QColor(40, 40, 40);
+  return kExactInk;
 }
 
 }  // namespace
 
-QString SignedText(int value) { return value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value); }
-
-QString ReviewValueText(int value, bool exact) {
-  return exact ? SignedText(value) : QStringLiteral("≈") + SignedText(value);
+QString SignedText(int value, bool exact) {
+  const QString text = value > 0 ? QStringLiteral("+%1").arg(value) : QString::number(value);
+  return exact ? text : QStringLiteral("≈") + text;
 }
 
-QString SpokenValueText(int value, bool exact) {
-  return exact ? SignedText(value) : QStringLiteral("約") + SignedText(value);
-}
+QString LossText(int loss, bool exact) { return exact ? QString::number(loss) : QStringLiteral("≈%1").arg(loss); }
 
 QString SquareText(int square) {
   if (square < 0 || square > 63) return QStringLiteral("パス");
@@ -54,7 +50,7 @@ ReviewGraph::ReviewGraph(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ReviewGraph"));
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(QStringLiteral("石差のグラフ"));
-  setMinimumSize(360, 150);
+  setMinimumSize(260, 120);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -89,14 +85,18 @@ QRectF ReviewGraph::Plot() const {
   return QRectF(left, top, width() - left - 8, height() - top - bottom);
 }
 
-QPointF ReviewGraph::PointAt(int index) const {
+qreal ReviewGraph::XAt(int index) const {
   const QRectF plot = Plot();
-  const qreal x = plot.left() + (index + 0.5) * plot.width() / kMovesAcross;
-  const GraphPoint* p =
-      index >= 0 && index < static_cast<int>(points_.size()) ? &points_[static_cast<std::size_t>(index)] : nullptr;
-  const int value = p && p->value ? *p->value : 0;
-  const qreal y = plot.center().y() - value * (plot.height() / 2) / Scale();
-  return {x, y};
+  return plot.left() + (index + 0.5) * plot.width() / kMovesAcross;
+}
+
+qreal ReviewGraph::ZeroY() const { return Plot().center().y(); }
+
+std::optional<QPointF> ReviewGraph::PointAt(int index) const {
+  if (index < 0 || index >= static_cast<int>(points_.size())) return std::nullopt;
+  const std::optional<int>& value = points_[static_cast<std::size_t>(index)].value;
+  if (!value) return std::nullopt;
+  return QPointF(XAt(index), ZeroY() - *value * (Plot().height() / 2) / Scale());
 }
 
 void ReviewGraph::paintEvent(QPaintEvent* /*event*/) {
@@ -126,7 +126,7 @@ void ReviewGraph::paintEvent(QPaintEvent* /*event*/) {
   }
   // Move numbers along the bottom, every tenth, with a faint line up the plot.
   for (int number = 10; number <= kMovesAcross; number += 10) {
-    const qreal x = PointAt(number - 1).x();
+    const qreal x = XAt(number - 1);
     p.setPen(QPen(QColor(225, 225, 225), 1));
     p.drawLine(QPointF(x, plot.top() + 1), QPointF(x, plot.bottom() - 1));
     p.setPen(Qt::black);
@@ -135,41 +135,36 @@ void ReviewGraph::paintEvent(QPaintEvent* /*event*/) {
 
   // The selected move: a line across the plot.
   if (selected_ >= 0 && selected_ < static_cast<int>(points_.size())) {
-    const qreal x = PointAt(selected_).x();
+    const qreal x = XAt(selected_);
     p.setPen(QPen(kSelectedColour, 1.5, Qt::DashLine));
     p.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   }
 
-  // The values known, joined in order; a gap where one is still being worked out. A stretch that
-  // reaches an estimate is drawn lighter, so that the line is solid only where it is certain.
-  QPainterPath exactLine;
-  QPainterPath estimatedLine;
+  // The values known, joined in order: dark between exact values, lighter and dashed where either
+  // end is an estimate, a gap where one is still being worked out.
   for (int i = 1; i < static_cast<int>(points_.size()); ++i) {
-    const GraphPoint& from = points_[static_cast<std::size_t>(i - 1)];
-    const GraphPoint& to = points_[static_cast<std::size_t>(i)];
-    if (!from.value || !to.value) continue;
-    QPainterPath& line = from.exact && to.exact ? exactLine : estimatedLine;
-    line.moveTo(PointAt(i - 1));
-    line.lineTo(PointAt(i));
+    const std::optional<QPointF> from = PointAt(i - 1);
+    const std::optional<QPointF> to = PointAt(i);
+    if (!from || !to) continue;
+    const bool exact = points_[static_cast<std::size_t>(i)].exact && points_[static_cast<std::size_t>(i - 1)].exact;
+    p.setPen(exact ? QPen(kExactInk, 1.5) : QPen(kEstimateInk, 1.5, Qt::DashLine));
+    p.drawLine(*from, *to);
   }
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(kEstimateColour, 1.2, Qt::DashLine));
-  p.drawPath(estimatedLine);
-  p.setPen(QPen(QColor(40, 40, 40), 1.5));
-  p.drawPath(exactLine);
-
   for (int i = 0; i < static_cast<int>(points_.size()); ++i) {
     const GraphPoint& point = points_[static_cast<std::size_t>(i)];
-    if (!point.value) continue;
+    const std::optional<QPointF> at = PointAt(i);
+    if (!at) continue;
     const bool marked = point.mark != review::Mark::None;
     p.setPen(Qt::NoPen);
-    p.setBrush(!marked && !point.exact ? kEstimateColour : MarkColour(point.mark));
-    p.drawEllipse(PointAt(i), marked ? 4.5 : 2.2, marked ? 4.5 : 2.2);
+    p.setBrush(marked ? MarkColour(point.mark) : point.exact ? kExactInk : kEstimateInk);
+    p.drawEllipse(*at, marked ? 4.5 : 2.2, marked ? 4.5 : 2.2);
   }
-  if (selected_ >= 0 && selected_ < static_cast<int>(points_.size())) {
+  // The selected move's ring, once it has a value: a move still being worked out keeps only its
+  // line across.
+  if (const std::optional<QPointF> at = PointAt(selected_)) {
     p.setPen(QPen(kSelectedColour, 2));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(PointAt(selected_), 7, 7);
+    p.drawEllipse(*at, 7, 7);
   }
   if (hasFocus()) {
     p.setPen(QPen(kSelectedColour, 1, Qt::DotLine));
@@ -195,133 +190,14 @@ void ReviewGraph::mousePressEvent(QMouseEvent* event) {
 
 void ReviewGraph::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Left: Choose(selected_ - 1); break;
-    case Qt::Key_Right: Choose(selected_ + 1); break;
+    // Left and Right along the graph, Up and Down as in the list.
+    case Qt::Key_Left:
+    case Qt::Key_Up: Choose(selected_ - 1); break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: Choose(selected_ + 1); break;
     case Qt::Key_Home: Choose(0); break;
     case Qt::Key_End: Choose(static_cast<int>(points_.size()) - 1); break;
     default: QWidget::keyPressEvent(event); return;
   }
   event->accept();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-ReviewBoard::ReviewBoard(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("ReviewBoard"));
-  setAccessibleName(QStringLiteral("局面"));
-  setFixedSize(sizeHint());
-}
-
-void ReviewBoard::Show(const std::optional<review::Ply>& ply, const std::optional<review::Verdict>& verdict) {
-  ply_ = ply;
-  verdict_ = verdict;
-  Describe();
-  update();
-}
-
-QRect ReviewBoard::SquareRect(int square) const {
-  constexpr int kMargin = 16;
-  const int cell = (std::min(width(), height()) - kMargin) / 8;
-  return {kMargin + (square % 8) * cell, kMargin + (square / 8) * cell, cell, cell};
-}
-
-QString ReviewBoard::ValueText(int square) const {
-  if (!verdict_ || square < 0 || square > 63) return {};
-  const std::optional<int>& value = verdict_->values[static_cast<std::size_t>(square)];
-  return value ? ReviewValueText(*value, verdict_->exactValues[static_cast<std::size_t>(square)]) : QString();
-}
-
-// A screen reader hears what the picture shows: the move, the best move and each square's value.
-void ReviewBoard::Describe() {
-  if (!ply_) {
-    setAccessibleDescription(QString());
-    return;
-  }
-  const int played = (ply_->move.row - 1) * 8 + (ply_->move.col - 1);
-  QString text = QStringLiteral("%1手目の前 打った手 %2").arg(ply_->number).arg(SquareText(played));
-  if (verdict_) {
-    text += QStringLiteral(" 最善 %1").arg(SquareText(verdict_->bestSquare));
-    QStringList values;
-    for (int square = 0; square < 64; ++square) {
-      const std::optional<int>& value = verdict_->values[static_cast<std::size_t>(square)];
-      if (value) {
-        values << SquareText(square) + QLatin1Char(' ') +
-                      SpokenValueText(*value, verdict_->exactValues[static_cast<std::size_t>(square)]);
-      }
-    }
-    text += QStringLiteral(" 打てた所 ") + values.join(QStringLiteral("、"));
-  }
-  setAccessibleDescription(text);
-}
-
-void ReviewBoard::paintEvent(QPaintEvent* /*event*/) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QRect whole = SquareRect(0).united(SquareRect(63));
-  p.fillRect(whole, QColor(0, 128, 0));
-  // The transcript's names along the edges: a–h along the top, 1–8 down the left.
-  QFont small = font();
-  small.setPointSizeF(8);
-  p.setFont(small);
-  p.setPen(Qt::black);
-  for (int i = 0; i < 8; ++i) {
-    const QRect column = SquareRect(i);
-    p.drawText(QRect(column.left(), 0, column.width(), whole.top()), Qt::AlignCenter, QString(QChar(u'a' + i)));
-    const QRect row = SquareRect(i * 8);
-    p.drawText(QRect(0, row.top(), whole.left(), row.height()), Qt::AlignCenter, QString::number(i + 1));
-  }
-  p.setPen(QPen(Qt::black, 1));
-  for (int i = 0; i <= 8; ++i) {
-    const int x = whole.left() + i * SquareRect(0).width();
-    const int y = whole.top() + i * SquareRect(0).height();
-    p.drawLine(x, whole.top(), x, whole.bottom() + 1);
-    p.drawLine(whole.left(), y, whole.right() + 1, y);
-  }
-  if (!ply_) return;
-
-  const bool moverWhite = ply_->move.color == WHITE;
-  const engine::Position& before = ply_->before;
-  for (int square = 0; square < 64; ++square) {
-    const QRectF cell = SquareRect(square);
-    const engine::Bits bit = engine::Bit(square);
-    if ((before.player | before.opponent) & bit) {
-      const bool white = (before.player & bit) ? moverWhite : !moverWhite;
-      p.setPen(QPen(Qt::black, 1));
-      p.setBrush(white ? Qt::white : Qt::black);
-      p.drawEllipse(cell.center(), cell.width() * 0.4, cell.height() * 0.4);
-    }
-  }
-  const int played = (ply_->move.row - 1) * 8 + (ply_->move.col - 1);
-  p.setBrush(Qt::NoBrush);
-  p.setPen(QPen(kPlayedColour, 3));
-  p.drawRect(QRectF(SquareRect(played)).adjusted(1.5, 1.5, -1.5, -1.5));
-  if (verdict_ && verdict_->bestSquare >= 0) {
-    p.setPen(QPen(kBestColour, 2));
-    p.drawRect(QRectF(SquareRect(verdict_->bestSquare)).adjusted(4, 4, -4, -4));
-  }
-  // Each square's value, in yellow to stand out on the green and on either frame.
-  QFont figures = font();
-  figures.setPointSizeF(7.5);
-  figures.setBold(true);
-  p.setFont(figures);
-  // An estimate, with its ≈, is paler and shrinks to fit its square.
-  QFont estimates = figures;
-  estimates.setBold(false);
-  for (int square = 0; square < 64; ++square) {
-    const QString text = ValueText(square);
-    if (text.isEmpty()) continue;
-    const bool exact = verdict_->exactValues[static_cast<std::size_t>(square)];
-    const QRect cell = SquareRect(square);
-    if (exact) {
-      p.setFont(figures);
-      p.setPen(Qt::yellow);
-    } else {
-      QFont fitted = estimates;
-      const int wide = QFontMetrics(fitted).horizontalAdvance(text);
-      if (wide > cell.width() - 2) fitted.setPointSizeF(fitted.pointSizeF() * (cell.width() - 2) / wide);
-      p.setFont(fitted);
-      p.setPen(QColor(255, 255, 190));
-    }
-    p.drawText(cell, Qt::AlignCenter, text);
-  }
 }

@@ -1,7 +1,8 @@
-// The two pictures of the 検討 window: the graph of the game's value after every move, and the
-// small board with the position before the selected move.
+// The graph of the 検討 window: the game's value after every move, and how the review writes its
+// values.
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -11,17 +12,18 @@
 #include "review/review.h"
 
 // One move on the graph: its value after the move, from the graph's side, once worked out,
-// whether that value is the game's result with best play or the engine's estimate, and its mark.
+// whether that value is exact or the engine's estimate, and its mark.
 struct GraphPoint {
   std::optional<int> value;
-  review::Mark mark = review::Mark::None;
   bool exact = false;
+  review::Mark mark = review::Mark::None;
 };
 
 // The value after every move across the whole game: move numbers along the bottom, the disc
-// difference up the side with zero marked, marked moves drawn larger in their colour, estimates
-// with a lighter line than the exact values, and the selected move with a line across. A click
-// (or Left and Right with the focus) chooses a move.
+// difference up the side with zero marked, marked moves drawn larger in their colour, the part
+// of the game whose values are estimates in a lighter line, and the selected move with a line
+// across. A move still being worked out has no point. A click, or an arrow key with the focus,
+// chooses a move.
 class ReviewGraph final : public QWidget {
  public:
   explicit ReviewGraph(QWidget* parent);
@@ -33,8 +35,11 @@ class ReviewGraph final : public QWidget {
   const std::vector<GraphPoint>& Points() const { return points_; }
   // Called with a move's index when the player chooses it on the graph.
   void SetChosen(std::function<void(int)> chosen) { chosen_ = std::move(chosen); }
-  // Where move `index` is drawn, in this widget's pixels; on the zero line while it has no value.
-  QPointF PointAt(int index) const;
+  // Where move `index` is drawn, in this widget's pixels; nothing while it has no value.
+  std::optional<QPointF> PointAt(int index) const;
+  // Where move `index` lies across, and the height of the zero line.
+  qreal XAt(int index) const;
+  qreal ZeroY() const;
   // The largest difference the side's scale shows, from 8 up to 64.
   int Scale() const;
 
@@ -55,38 +60,10 @@ class ReviewGraph final : public QWidget {
   std::function<void(int)> chosen_;
 };
 
-// The position before a move on a small board: the discs, the square played (a red frame) and
-// the best square (a blue frame), and the value of every square where the side could play.
-class ReviewBoard final : public QWidget {
- public:
-  explicit ReviewBoard(QWidget* parent);
-
-  // The position before `ply`, with the values of `verdict` once known; nothing for none.
-  void Show(const std::optional<review::Ply>& ply, const std::optional<review::Verdict>& verdict);
-  // Square 0 (a1) to 63 (h8) in this widget's pixels.
-  QRect SquareRect(int square) const;
-  // The value written on a square ("+4", "≈+4" for an estimate), empty where the side could not
-  // play or before it is known.
-  QString ValueText(int square) const;
-
-  QSize sizeHint() const override { return {216, 216}; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  void Describe();
-
-  std::optional<review::Ply> ply_;
-  std::optional<review::Verdict> verdict_;
-};
-
-// A value as the review writes it: "+4", "-2", "0".
-QString SignedText(int value);
-// A value of the review as the window shows it: an estimate with ≈ before it ("≈+4"), so that it
-// is never taken for the certain result the exact ones are.
-QString ReviewValueText(int value, bool exact);
-// The same as a screen reader reads it: 約 before an estimate.
-QString SpokenValueText(int value, bool exact);
+// A value as the review writes it: "+4", "-2", "0"; an estimate of the engine's with ≈ before
+// it, "≈+4".
+QString SignedText(int value, bool exact = true);
+// A loss in discs, "4"; "≈4" where it comes from an estimate.
+QString LossText(int loss, bool exact);
 // A square in the transcript's names: 0 is "a1", 63 is "h8".
 QString SquareText(int square);

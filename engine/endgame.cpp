@@ -245,6 +245,15 @@ int Search::SolveRoot(const Position& p, int alpha, int beta, int& bestSquare) {
   return best;
 }
 
+int Search::SolveWindow(const Position& p, int alpha, int beta, int& bestSquare) {
+  tableEmpty_ = p.EmptyCount() >= kLongSolveEmpty ? kLongSolveTableEmpty : kTableEmpty;
+  if (Moves(p) == 0) {
+    bestSquare = kPass;
+    return Moves(p.opponent, p.player) == 0 ? FinalScore(p) : -Endgame(p.Passed(), -beta, -alpha, true, true);
+  }
+  return SolveRoot(p, alpha, beta, bestSquare);
+}
+
 int Search::SolveScore(const Position& p, int& bestSquare) {
   tableEmpty_ = p.EmptyCount() >= kLongSolveEmpty ? kLongSolveTableEmpty : kTableEmpty;
   if (Moves(p) == 0) {

@@ -98,6 +98,18 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
   return result;
 }
 
+SearchResult Search::Solve(const Position& p, int alpha, int beta, Clock::time_point deadline,
+                           const std::atomic<bool>* stop) {
+  budget_.Start(deadline, stop);
+  SearchResult result;
+  result.exact = true;
+  result.depth = p.EmptyCount();
+  result.score = SolveWindow(p, alpha, beta, result.square);
+  result.stopped = budget_.Over();
+  result.nodes = budget_.Nodes();
+  return result;
+}
+
 int Search::Value(const Position& p, int depth) { return Value(p, depth, nullptr); }
 
 int Search::Value(const Position& p, int depth, const std::atomic<bool>* stop) {

@@ -65,6 +65,10 @@ class Search {
   // SetThreads gives. When the deadline or the stop flag comes first, `stopped` is set and the
   // move is not to be trusted.
   SearchResult Solve(const Position& p, Clock::time_point deadline, const std::atomic<bool>* stop);
+  // The same within a window, on one thread: the final disc difference where it lies strictly
+  // between `alpha` and `beta`, else a bound on it (at most `alpha`, or at least `beta`). A window
+  // around a score already half known costs a fraction of the whole solve.
+  SearchResult Solve(const Position& p, int alpha, int beta, Clock::time_point deadline, const std::atomic<bool>* stop);
 
   // The value of the position by a full search of `depth` plies, with no deadline: in hundredths
   // of a disc, or the final disc difference times 100 where every line reaches the game's end.
@@ -93,6 +97,8 @@ class Search {
   int SolveRoot(const Position& p, int alpha, int beta, int& bestSquare);
   // The final score with best play, and in `bestSquare` a move that reaches it.
   int SolveScore(const Position& p, int& bestSquare);
+  // The same within a window: the score inside it, else a bound on its side.
+  int SolveWindow(const Position& p, int alpha, int beta, int& bestSquare);
 
   // The last few squares (last_squares.cpp). At this many empty squares and fewer the solver tries
   // the empty squares one by one instead of generating moves; a position where every move is

@@ -7,19 +7,15 @@ namespace review {
 
 namespace {
 
-// Verdicts kept for moves met again; far more than a game's, and still small.
-constexpr std::size_t kKnownLimit = 4096;
-
-std::tuple<std::uint64_t, std::uint64_t, int> KeyOf(const Ply& ply) {
-  return {ply.before.player, ply.before.opponent, SquareOf(ply.move)};
-}
+// Positions' values kept for moves met again: far more than a game's (about 600), and still small.
+constexpr std::size_t kValuesLimit = std::size_t{1} << 16;
 
 }  // namespace
 
-void ThreadRunner::Start(std::vector<Ply> plies, Done done, Finished finished) {
-  // The worker's thread hands each answer over to the follower's thread; only there is it used.
+void ThreadRunner::Start(std::vector<Ply> plies, Values& values, Found found, Finished finished) {
+  // The worker's threads hand each word over to the follower's thread; only there is it used.
   worker_.Start(
-      std::move(plies), [this, done = std::move(done)](const Verdict& v) { post_([done, v] { done(v); }); },
+      std::move(plies), values, [this, found = std::move(found)] { post_(found); },
       [this, finished = std::move(finished)] { post_(finished); });
 }
 
@@ -68,6 +64,11 @@ int Follower::Known() const {
       std::count_if(verdicts_.begin(), verdicts_.end(), [](const auto& v) { return v.has_value(); }));
 }
 
+bool Follower::Complete() const {
+  return !verdicts_.empty() && Known() == static_cast<int>(verdicts_.size()) &&
+         std::none_of(stale_.begin(), stale_.end(), [](bool stale) { return stale; });
+}
+
 void Follower::Select(int index) {
   index = std::clamp(index, -1, static_cast<int>(plies_.size()) - 1);
   if (index == selected_) return;
@@ -85,8 +86,8 @@ void Follower::SyncLater() {
   runner_.Later([this] { Sync(); });
 }
 
-// Brings the rows in line with the record: rows of moves still in it keep their verdicts, the rest
-// go, and new moves get rows, filled at once where the same position and square were judged before.
+// Brings the rows in line with the record: rows of moves still in it stay, the rest go, and new
+// moves get rows; then every row's verdict is derived from the values in hand.
 void Follower::Sync() {
   syncPending_ = false;
   if (!open_) return;
@@ -103,22 +104,17 @@ void Follower::Sync() {
     plies_ = Plies(moves_);
     common = std::min(common, plies_.size());
     verdicts_.resize(common);
-    for (std::size_t i = common; i < plies_.size(); ++i) {
-      const auto known = known_.find(KeyOf(plies_[i]));
-      if (known == known_.end()) {
-        verdicts_.emplace_back();
-        continue;
-      }
-      // The same discs may have been reached by the other colour, or at another number after passes.
-      Verdict v = known->second;
-      v.number = plies_[i].number;
-      v.move = plies_[i].move;
-      verdicts_.push_back(v);
-    }
+    verdicts_.resize(plies_.size());
+    stale_.resize(common);
+    stale_.resize(plies_.size(), false);
     const int count = static_cast<int>(plies_.size());
     if (!keepSelected) selected_ = count - 1;
   }
+  const std::vector<std::size_t> renewed = Refresh();
   view_.RowsChanged(common);
+  for (const std::size_t index : renewed) {
+    if (index < common) view_.VerdictArrived(index);
+  }
   if (changed) view_.SelectionChanged();
   if (thinking_) {
     if (runner_.Busy()) StopWork();
@@ -129,17 +125,29 @@ void Follower::Sync() {
   SummaryIfDue();
 }
 
-void Follower::Resume() {
-  if (!open_ || thinking_) return;
-  std::vector<Ply> missing;
+std::vector<std::size_t> Follower::Refresh() {
+  std::vector<std::size_t> renewed;
+  const std::vector<std::optional<Verdict>> derived = Derive(plies_, values_);
   for (std::size_t i = 0; i < plies_.size(); ++i) {
-    if (!verdicts_[i]) missing.push_back(plies_[i]);
+    if (!derived[i]) {
+      // The moves after it changed: what it showed stays until its new verdict is in.
+      if (verdicts_[i]) stale_[i] = true;
+      continue;
+    }
+    stale_[i] = false;
+    if (verdicts_[i] == derived[i]) continue;
+    verdicts_[i] = derived[i];
+    renewed.push_back(i);
   }
-  if (missing.empty()) return;
+  return renewed;
+}
+
+void Follower::Resume() {
+  if (!open_ || thinking_ || plies_.empty() || Complete()) return;
+  if (values_.Size() > kValuesLimit) values_.Clear();
   const std::uint64_t generation = ++generation_;
   runner_.Start(
-      std::move(missing), [this, generation](const Verdict& v) { Arrived(generation, v); },
-      [this, generation] { Finished(generation); });
+      plies_, values_, [this, generation] { Found(generation); }, [this, generation] { Finished(generation); });
   view_.ProgressChanged();
 }
 
@@ -149,21 +157,15 @@ void Follower::StopWork() {
   view_.ProgressChanged();
 }
 
-void Follower::Arrived(std::uint64_t generation, const Verdict& verdict) {
+void Follower::Found(std::uint64_t generation) {
   if (generation != generation_) return;
-  const int index = verdict.number - 1;
-  if (index < 0 || index >= static_cast<int>(plies_.size())) return;
-  const Ply& ply = plies_[static_cast<std::size_t>(index)];
-  if (!(ply.move == verdict.move) || !(ply.before == verdict.before)) return;
-  if (known_.size() >= kKnownLimit) known_.clear();
-  known_[KeyOf(ply)] = verdict;
-  verdicts_[static_cast<std::size_t>(index)] = verdict;
-  view_.VerdictArrived(static_cast<std::size_t>(index));
+  for (const std::size_t index : Refresh()) view_.VerdictArrived(index);
 }
 
 void Follower::Finished(std::uint64_t generation) {
   if (generation != generation_) return;
-  // Moves made while the work was busy are judged now.
+  for (const std::size_t index : Refresh()) view_.VerdictArrived(index);
+  // Moves made while the work was busy are worked out now.
   if (!Complete()) Resume();
   view_.ProgressChanged();
   SummaryIfDue();

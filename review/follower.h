@@ -1,37 +1,38 @@
 // The review as it follows the game: a row for each move of the record, with its verdict once it
-// is worked out; rows still right kept as the game goes on, verdicts met before filled in at once,
-// answers of work no longer wanted dropped, the work paused while the computer thinks and taken
-// up after, and the selected move. Plain C++: the 検討 window shows what it holds, and the tests
+// is worked out; rows still right kept as the game goes on, and their verdicts brought up to date
+// as the moves after them change their values; whatever was worked out before used at once,
+// word of work no longer wanted dropped, the work paused while the computer thinks and taken up
+// after, and the selected move. Plain C++: the 検討 window shows what it holds, and the tests
 // drive it with the game itself against the recording fake of the window.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
-#include <tuple>
 #include <vector>
 
 #include "record/game_observer.h"
 #include "review/review.h"
+#include "review/values.h"
+#include "review/work.h"
 
 namespace review {
 
-// Where the follower's verdicts are worked out, and how they come back to it. The window works
-// them out on a thread of its own and hands each to its event thread; the tests work them out when
-// they say so.
+// Where the follower's values are worked out, and how word of them comes back to it. The window
+// works them out on threads of their own and hands each word to its event thread; the tests work
+// them out when they say so.
 class Runner {
  public:
-  using Done = std::function<void(const Verdict&)>;
+  using Found = std::function<void()>;
   using Finished = std::function<void()>;
 
   virtual ~Runner() = default;
-  // Stops earlier work, then judges `plies` in the order given. Each verdict goes to `done`, and
-  // `finished` is called once all are in: on the caller's thread, and never before Start has
-  // returned.
-  virtual void Start(std::vector<Ply> plies, Done done, Finished finished) = 0;
-  // Stops the work at once: nothing more is judged. What was already on its way to the caller's
+  // Stops earlier work, then works out what the game `plies` needs into `values`, which outlives
+  // the work. `found` is called each time values were added, and `finished` once all are in: on
+  // the caller's thread, and never before Start has returned.
+  virtual void Start(std::vector<Ply> plies, Values& values, Found found, Finished finished) = 0;
+  // Stops the work at once: nothing more is worked out. Word already on its way to the caller's
   // thread may still be handed over after.
   virtual void Stop() = 0;
   // Work started is neither done nor stopped.
@@ -40,14 +41,15 @@ class Runner {
   virtual void Later(std::function<void()> then) = 0;
 };
 
-// The work on a Worker's thread. `post` hands a task to the thread the follower lives on, to run
-// there once the handler at work has returned: the window posts it to its event loop.
+// The work on a Worker's threads. `post` hands a task to the thread the follower lives on, to run
+// there once the handler at work has returned: the window posts it to its event loop. It may be
+// called from several threads at once.
 class ThreadRunner final : public Runner {
  public:
   using Post = std::function<void(std::function<void()>)>;
-  explicit ThreadRunner(Post post) : post_(std::move(post)) {}
+  explicit ThreadRunner(Post post, int threads = 0) : post_(std::move(post)), worker_(threads) {}
 
-  void Start(std::vector<Ply> plies, Done done, Finished finished) override;
+  void Start(std::vector<Ply> plies, Values& values, Found found, Finished finished) override;
   void Stop() override { worker_.Stop(); }
   bool Busy() const override { return worker_.Busy(); }
   void Later(std::function<void()> then) override { post_(std::move(then)); }
@@ -64,10 +66,10 @@ class Follower final : public GameObserver {
    public:
     virtual ~View() = default;
     // The rows were brought in line with the record: those from `kept` on are new (the ones
-    // before keep their verdicts). Also told with none new, as a new game may be seen from
-    // another side.
+    // before are the same moves, and each of their verdicts that changed is told after). Also
+    // told with none new, as a new game may be seen from another side.
     virtual void RowsChanged(std::size_t kept) = 0;
-    // Row `index` has its verdict.
+    // Row `index` has its verdict, or a new one: the moves after it changed its values.
     virtual void VerdictArrived(std::size_t index) = 0;
     virtual void SelectionChanged() = 0;
     // The work has started, stopped or paused.
@@ -79,8 +81,8 @@ class Follower final : public GameObserver {
     virtual void SummaryDue() = 0;
   };
 
-  // Neither is owned; both outlive the follower.
-  Follower(Runner& runner, View& view) : runner_(runner), view_(view) {}
+  // Neither is owned; both outlive the follower. The values are worked out as `settings` say.
+  Follower(Runner& runner, View& view, Settings settings = {}) : runner_(runner), view_(view), values_(settings) {}
   ~Follower() override { runner_.Stop(); }
   Follower(const Follower&) = delete;
   Follower& operator=(const Follower&) = delete;
@@ -99,11 +101,13 @@ class Follower final : public GameObserver {
   void Close();
   bool IsOpen() const { return open_; }
 
-  // A row a move of the record, each with its verdict once it is worked out.
+  // A row a move of the record, each with its verdict once it is worked out. A verdict whose
+  // values the moves after it are changing stays until its new one is in.
   const std::vector<Ply>& Rows() const { return plies_; }
   const std::vector<std::optional<Verdict>>& Verdicts() const { return verdicts_; }
   int Known() const;
-  bool Complete() const { return !verdicts_.empty() && Known() == static_cast<int>(verdicts_.size()); }
+  // Every row has its verdict, and none is still to change.
+  bool Complete() const;
   // Verdicts are being worked out.
   bool Working() const { return runner_.Busy(); }
   // The computer thinks its move: the work waits.
@@ -119,7 +123,9 @@ class Follower final : public GameObserver {
   void Sync();
   void Resume();
   void StopWork();
-  void Arrived(std::uint64_t generation, const Verdict& verdict);
+  // Every row's verdict derived again from the values in hand; the rows whose verdict changed.
+  std::vector<std::size_t> Refresh();
+  void Found(std::uint64_t generation);
   void Finished(std::uint64_t generation);
   void SummaryIfDue();
   bool Extends(const std::vector<Move>& moves) const;
@@ -135,9 +141,11 @@ class Follower final : public GameObserver {
 
   std::vector<Ply> plies_;
   std::vector<std::optional<Verdict>> verdicts_;
-  // Every verdict worked out while this follower lived, by its position and the square played:
-  // after 待った and the same move again, or the same game pasted anew, its row is filled at once.
-  std::map<std::tuple<std::uint64_t, std::uint64_t, int>, Verdict> known_;
+  // Rows showing a verdict that the values in hand no longer give.
+  std::vector<bool> stale_;
+  // Every position's value worked out while this follower lived: after 待った and the same move
+  // again, or the same game pasted anew, its rows are filled at once.
+  Values values_;
   // Each start of the work has its number; what an earlier start still hands over is dropped.
   std::uint64_t generation_ = 0;
   bool syncPending_ = false;

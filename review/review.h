@@ -2,21 +2,25 @@
 // its value, and the discs lost between them. Plain C++ over the engine and the game record; the
 // window shows it, `zaruki-solve --review` prints it.
 //
-// A value is the final disc difference for the side that moved, with best play after the move:
-// exact near the end, where the engine solves to the end of the game, and from a search of a
-// fixed depth before that. Each verdict is worked out from its own position alone, with no clock
-// and a table of its own, so the same game always gives the same values, whatever the order the
-// moves are looked at in and however busy the machine is.
+// A value is the final disc difference for the side that moved, with best play after the move.
+// Every position of the game has one value, and everything else follows from it: the value of a
+// move is the value of the position it leaves, turned round for the side that moved (as it is, for
+// the same side, after the other passes); the best value of a position is the best of its move's
+// own value and its other squares' values; a move's loss is the best value less its own. So the
+// losses of one side less the other's are exactly what the game's result fell short of the
+// opening's value, and the graph of the values drops at a move by just what the move lost.
+//
+// Positions with kExactEmpties empty squares or fewer are solved to the end of the game: their
+// values, the move played's and the best, are exact. Before that a square's value is a search of
+// kSearchDepth plies of the position it leaves, with the patterns' evaluation: an estimate. No
+// clock is involved anywhere, so the same game always gets the same values, however busy the
+// machine is and on however many cores (values.h, work.h).
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "engine/board.h"
@@ -39,23 +43,42 @@ std::vector<Ply> Plies(const std::vector<Move>& moves);
 // The square of a move, 0 (a1) to 63 (h8).
 int SquareOf(const Move& move);
 
-// Moves with this many empty squares before them, and fewer, are solved to the end; before that
-// every square's value comes from a search of kSearchDepth plies after the move.
-inline constexpr int kExactEmpties = 16;
+// From this many empty squares down every position of the game is solved to the end: the value of
+// the move played and the best value are exact. On this machine (2 cores) the game's positions
+// from 22 empty squares down take about a second together, solved from the end backwards with one
+// table, each in a narrow window around the value its successor proved; at 24 a single position
+// takes 10 to 30 s.
+inline constexpr int kExactEmpties = 22;
+// From this many empty squares down every other square's value is exact too; between this and
+// kExactEmpties the other squares are estimates, never above the exact best. Solving every square
+// of a position costs 0.1 to 0.3 s at 19 empty squares, 0.6 to 1.5 s at 20 and 4 to 8 s at 22.
+inline constexpr int kEveryExactEmpties = 19;
+// Before kExactEmpties, the plies of the search of the position each square leaves.
 inline constexpr int kSearchDepth = 8;
+
+// How the review works a game out; the game's own unless a test or a tool asks for another.
+struct Settings {
+  int exactEmpties = kExactEmpties;
+  int everyExactEmpties = kEveryExactEmpties;
+  int depth = kSearchDepth;
+};
 
 // How bad a move is, by the discs it lost.
 enum class Mark { None, Inaccuracy, Mistake };
 
-// The losses that earn a mark. A solved loss is certain, so a few discs already count. A searched
-// value is the evaluation's guess of the final difference. Measured on 340 moves at 20 empty
-// squares against solving, its guess of a loss was off by 4.4 discs on average; of the 68 moves
-// that truly lost 2 discs or none, 3 were searched as losing 12 or more (17 to 19), none 20 or
-// more. So searched moves are marked only well beyond that.
+// The losses that earn a mark. A solved loss is certain, so a few discs already count: 4 for a
+// 疑問手, 10 for a 悪手. An estimated loss is the difference of two searched values. Measured by
+// `zaruki-review-marks --games 20 --depth 10` (20 games of the engine against itself at mixed
+// levels, with mistakes; the reference the same review with every estimate searched 10 plies):
+// the estimates were off by 1.2 discs on average in a move's value and 1.1 in its loss. Of the
+// 100 estimated moves that truly lost 8 discs or more, a mark from 8 catches 76 (from 10 only 61),
+// with the 38 such solved moves 114 of 138 (83 %); of the 517 estimated moves that lost 2 or fewer
+// it marks one (none from 10). Every estimated move with a loss of 14 or more truly lost 10 or
+// more, as a solved 悪手 does (from 12, 43 of 45).
 inline constexpr int kExactInaccuracy = 4;
 inline constexpr int kExactMistake = 10;
-inline constexpr int kSearchedInaccuracy = 12;
-inline constexpr int kSearchedMistake = 20;
+inline constexpr int kSearchedInaccuracy = 8;
+inline constexpr int kSearchedMistake = 14;
 
 struct Verdict {
   int number = 0;
@@ -73,17 +96,14 @@ struct Verdict {
   // where it could not. Those that are not exact are the engine's estimates.
   std::array<std::optional<int>, 64> values{};
   std::array<bool, 64> exactValues{};
+  bool operator==(const Verdict&) const = default;
 };
 
 // A value of the search, in hundredths of a disc, as whole discs: rounded to the nearest, halves
 // away from zero (+150 is +2, +149 is +1), and kept to what a game can end with.
 int Discs(int hundredths);
 
-// The verdict on one move. Stops at once and answers nothing when `stop` (which may be null)
-// becomes true.
-std::optional<Verdict> Judge(const Ply& ply, const std::atomic<bool>* stop = nullptr);
-
-// The mark a loss earns; `exact` says whether the values were solved to the end.
+// The mark a loss earns; `exact` says whether the loss was solved to the end.
 Mark MarkFor(int loss, bool exact);
 
 // One side's account of the game.
@@ -94,29 +114,5 @@ struct Summary {
   std::optional<Verdict> worst;  // the move that lost most, the earliest of equals; none when none lost
 };
 Summary Summarize(const std::vector<Verdict>& verdicts, std::int16_t color);
-
-// Works out the verdicts of a game on a thread of its own. Each verdict is handed to `done` on
-// that thread as it is found; `finished` is called there once all are in. Stop() stops the work
-// at once and waits for the thread; nothing is handed over after it returns.
-class Worker {
- public:
-  using Done = std::function<void(const Verdict&)>;
-  using Finished = std::function<void()>;
-
-  Worker() = default;
-  Worker(const Worker&) = delete;
-  Worker& operator=(const Worker&) = delete;
-  ~Worker();
-
-  // Stops earlier work, then judges `plies` in the order given.
-  void Start(std::vector<Ply> plies, Done done, Finished finished);
-  void Stop();
-  bool Busy() const { return busy_.load(); }
-
- private:
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> busy_{false};
-};
 
 }  // namespace review

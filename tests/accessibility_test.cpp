@@ -1011,12 +1011,16 @@ TEST_F(AccessTest, TheReviewBehindTheGameNeverTakesTheReadersFocus) {
   MoveCursorTo(3, 4);
   Key(Qt::Key_Return);
   Settle();
-  EXPECT_EQ(Notices(), std::vector<std::string>{"白は ( 3, 4)に 白： 4 黒： 1 Computer思考中"});
+  // The computer's pause is a few milliseconds here: on a busy machine its answer may be said
+  // already, but never before the move.
+  ASSERT_FALSE(Notices().empty());
+  EXPECT_EQ(Notices().front(), "白は ( 3, 4)に 白： 4 黒： 1 Computer思考中");
   WaitForTheComputer();
   ASSERT_TRUE(QTest::qWaitFor([&] { return review->List()->topLevelItemCount() == 2 && review->Complete(); }, 10000));
   Settle();
   ASSERT_EQ(review->Selected(), 1) << "the selection followed the newest move";
-  EXPECT_EQ(Notices().size(), 2u) << "the computer's move said too";
+  ASSERT_EQ(Notices().size(), 2u) << "the computer's move said too";
+  EXPECT_EQ(Notices()[1].rfind("黒は (", 0), 0u) << Notices()[1];
   for (const std::string& cell : FocusedCells()) EXPECT_TRUE(IsBoardSquare(cell)) << cell;
   EXPECT_FALSE(FocusedCells().empty());
 }

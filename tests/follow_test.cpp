@@ -1,23 +1,24 @@
 // The review as it follows the game, driven by the game itself (Form1 on the recording fake of the
 // window): the rows of the record's moves with the review's own verdicts, rows still right kept
-// through moves, 待った and pastes and the others replaced, verdicts met before filled at once for
-// the same position and square only, answers of stopped work dropped, the work paused through the
-// computer's pause, the selection, and the summary once. The work is done when the test says so.
+// through moves, 待った and pastes and the others replaced, earlier rows told again as the moves
+// after them change their values, what was worked out before used at once, word of stopped work
+// dropped, the work paused through the computer's pause, the selection, and the summary once.
+// The work is done when the test says so.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "record/transcript.h"
 #include "review/follower.h"
 #include "review/review.h"
+#include "review/work.h"
 #include "tests/legal_moves.h"
 #include "tests/test_support.h"
 
@@ -29,28 +30,22 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-// The review's own verdict on a move, worked out once for all the tests.
-const Verdict& JudgedOnce(const Ply& ply) {
-  static std::map<std::tuple<std::uint64_t, std::uint64_t, int>, Verdict> judged;
-  const auto key = std::tuple{ply.before.player, ply.before.opponent, review::SquareOf(ply.move)};
-  auto it = judged.find(key);
-  if (it == judged.end()) it = judged.emplace(key, *review::Judge(ply)).first;
-  return it->second;
-}
+// The review as the follower works it out here, quickly: solved from 14 empty squares, every
+// square from 10, searched 2 plies before.
+constexpr review::Settings kSettings{.exactEmpties = 14, .everyExactEmpties = 10, .depth = 2};
 
-// The work as the window's thread would do it, a move at a time when the test says: Step judges
-// the next move and sends its verdict on its way; RunLater hands over what is on its way and runs
-// what the follower asked to run later, as the window's event loop does once a handler returns.
+// The work as the window's threads would do it, a task at a time when the test says: Step does the
+// next task and sends word of it on its way; RunLater hands over what is on its way and runs what
+// the follower asked to run later, as the window's event loop does once a handler returns.
 class StepRunner final : public review::Runner {
  public:
-  void Start(std::vector<Ply> plies, Done done, Finished finished) override {
+  void Start(std::vector<Ply> plies, review::Values& values, Found found, Finished finished) override {
     Stop();
     std::vector<int> numbers;
     for (const Ply& ply : plies) numbers.push_back(ply.number);
     started.push_back(numbers);
-    work_ = std::move(plies);
-    next_ = 0;
-    done_ = std::move(done);
+    work_ = std::make_unique<review::Work>(plies, values);
+    found_ = std::move(found);
     finished_ = std::move(finished);
     busy_ = true;
   }
@@ -61,15 +56,16 @@ class StepRunner final : public review::Runner {
   bool Busy() const override { return busy_; }
   void Later(std::function<void()> then) override { later_.push_back(std::move(then)); }
 
-  // Judges the next move of the work; false when there is none.
+  // Does the next task of the work; false when there is no work.
   bool Step() {
     if (!busy_) return false;
-    Verdict v = JudgedOnce(work_[next_++]);
-    // As a verdict from the worker's thread, stamped with the work's own move.
-    later_.push_back([done = done_, v] { done(v); });
-    if (next_ == work_.size()) {
-      busy_ = false;
-      later_.push_back(finished_);
+    switch (work_->Next(chain_.get(), solver_, nullptr)) {
+      case review::Work::Step::Done: later_.push_back(found_); break;
+      case review::Work::Step::NoneLeft:
+        busy_ = false;
+        later_.push_back(finished_);
+        break;
+      case review::Work::Step::Stopped: ADD_FAILURE() << "stopped with no stop"; break;
     }
     return true;
   }
@@ -98,15 +94,23 @@ class StepRunner final : public review::Runner {
   int stops = 0;
 
  private:
-  // Far more than the moves of every game the tests play.
-  static constexpr int kMostSteps = 1000;
-  std::vector<Ply> work_;
-  std::size_t next_ = 0;
-  Done done_;
+  // Far more than the tasks of every game the tests play.
+  static constexpr int kMostSteps = 20000;
+  std::unique_ptr<review::Work> work_;
+  std::unique_ptr<engine::Search> chain_ = review::ChainSearch();
+  std::unique_ptr<engine::Search> solver_;
+  Found found_;
   Finished finished_;
   bool busy_ = false;
   std::deque<std::function<void()>> later_;
 };
+
+// The numbers 1 to n.
+std::vector<int> Numbers(int n) {
+  std::vector<int> out;
+  for (int i = 1; i <= n; ++i) out.push_back(i);
+  return out;
+}
 
 // What the window is told, a line an event.
 struct ToldView final : review::Follower::View {
@@ -137,33 +141,31 @@ struct Followed {
     ASSERT_FALSE(squares.empty());
     rig.Press(squares.front().first, squares.front().second);
   }
-  // Every row against the review's own verdict on its move, field by field.
+  // Every row against the review of the record as it stands, worked out afresh, field by field.
   void ExpectEveryRowJudged() {
     const std::vector<Ply> plies = review::Plies(rig.form.Moves());
     ASSERT_EQ(follower.Rows().size(), plies.size());
     ASSERT_EQ(follower.Verdicts().size(), plies.size());
+    EXPECT_TRUE(follower.Complete());
+    const std::vector<Verdict> judged = review::Review(plies, kSettings, 1);
+    ASSERT_EQ(judged.size(), plies.size());
     for (std::size_t i = 0; i < plies.size(); ++i) {
       SCOPED_TRACE("row " + std::to_string(i));
       EXPECT_EQ(follower.Rows()[i].move, plies[i].move);
       EXPECT_EQ(follower.Rows()[i].before, plies[i].before);
       ASSERT_TRUE(follower.Verdicts()[i].has_value());
       const Verdict& v = *follower.Verdicts()[i];
-      const Verdict& judged = JudgedOnce(plies[i]);
       EXPECT_EQ(v.number, plies[i].number);
       EXPECT_EQ(v.move, plies[i].move);
       EXPECT_EQ(v.square, review::SquareOf(plies[i].move));
-      EXPECT_EQ(v.value, judged.value);
-      EXPECT_EQ(v.bestSquare, judged.bestSquare);
-      EXPECT_EQ(v.bestValue, judged.bestValue);
-      EXPECT_EQ(v.loss, judged.loss);
-      EXPECT_EQ(v.values, judged.values);
+      EXPECT_EQ(v, judged[i]);
     }
   }
 
   Rig rig;
   StepRunner runner;
   ToldView view;
-  review::Follower follower{runner, view};
+  review::Follower follower{runner, view, kSettings};
 };
 
 // Six moves of an opening, the first player (white) first; another that shares its first three.
@@ -201,8 +203,9 @@ TEST(Follower, NothingIsWorkedOutWhileClosed) {
   f.ExpectEveryRowJudged();
   EXPECT_TRUE(f.follower.Complete());
   EXPECT_FALSE(f.follower.Working());
+  // The last move's first: every value before depends on the values after.
   EXPECT_THAT(f.view.Take(),
-              ElementsAre("rows from 0", "verdict 0", "verdict 1", "verdict 2", "verdict 3", "verdict 4", "verdict 5"));
+              ElementsAre("rows from 0", "verdict 5", "verdict 4", "verdict 3", "verdict 2", "verdict 1", "verdict 0"));
 
   // Closed in the middle of the work: it stops, and moves made meanwhile wait for the next opening.
   f.PlayFirstSquare();
@@ -213,16 +216,17 @@ TEST(Follower, NothingIsWorkedOutWhileClosed) {
   f.PlayFirstSquare();
   f.runner.RunAll();
   EXPECT_EQ(f.follower.Rows().size(), 7u);
-  EXPECT_EQ(f.follower.Known(), 6);
+  EXPECT_EQ(f.follower.Known(), 6) << "the six shown until their values change";
+  EXPECT_FALSE(f.follower.Complete());
   f.follower.Open();
-  EXPECT_THAT(f.runner.started.back(), ElementsAre(7, 8));
+  EXPECT_THAT(f.runner.started.back(), ElementsAreArray(Numbers(8)));
   f.runner.RunAll();
   f.ExpectEveryRowJudged();
 }
 
 // A move adds a row while the work goes on, 待った takes it away, and rows still right keep their
-// verdicts; the same move again is filled at once, a different square from the same position is
-// judged as its own move.
+// verdicts until their new ones are in; the same move again is filled at once from what was worked
+// out before, a different square from the same position is worked out as its own move.
 TEST(Follower, FollowsMovesAndTakeBack) {
   Followed f;
   f.rig.form.Click(Control::kaisi);
@@ -241,7 +245,7 @@ TEST(Follower, FollowsMovesAndTakeBack) {
   EXPECT_EQ(f.runner.stops, 0);
   EXPECT_EQ(f.follower.Rows().size(), 2u);
   f.runner.RunAll();
-  EXPECT_THAT(f.runner.started, ElementsAre(ElementsAre(1), ElementsAre(2)));
+  EXPECT_THAT(f.runner.started, ElementsAre(ElementsAre(1), ElementsAre(1, 2)));
   f.ExpectEveryRowJudged();
   EXPECT_EQ(f.follower.Selected(), 1) << "the selection follows the newest move";
 
@@ -251,11 +255,13 @@ TEST(Follower, FollowsMovesAndTakeBack) {
   EXPECT_EQ(f.follower.Rows().size(), 1u);
   f.ExpectEveryRowJudged();
 
-  // The same move again: its verdict is known, and no work starts.
+  // The same move again: everything it needs is known, and no work starts.
+  const std::size_t starts = f.runner.started.size();
   f.rig.Press(second.col, second.row);
-  f.runner.RunAll();
-  EXPECT_EQ(f.runner.started.size(), 2u);
+  f.runner.RunLater();
   EXPECT_TRUE(f.follower.Complete());
+  f.runner.RunAll();
+  EXPECT_EQ(f.runner.started.size(), starts);
   f.ExpectEveryRowJudged();
 
   // Another square from the same position: its own verdict, not the one met before.
@@ -267,25 +273,25 @@ TEST(Follower, FollowsMovesAndTakeBack) {
   f.rig.Press(other.first, other.second);
   f.runner.RunLater();
   EXPECT_FALSE(f.follower.Verdicts()[1].has_value());
-  EXPECT_THAT(f.runner.started.back(), ElementsAre(2));
+  EXPECT_THAT(f.runner.started.back(), ElementsAre(1, 2));
   f.runner.RunAll();
   f.ExpectEveryRowJudged();
 }
 
-// After a paste, the rows of the moves it shares with the game before keep their verdicts and every
-// other row is the new game's own: none keeps an old verdict, whatever its place. Work on moves
-// that went stops within the paste, and what it still hands over is dropped.
+// After a paste, the rows of the moves it shares with the game before keep their verdicts until
+// the new game's are in, and every other row is the new game's own: none keeps an old verdict,
+// whatever its place. Work on moves that went stops within the paste, and what it still hands
+// over is dropped.
 TEST(Follower, APasteLeavesNoVerdictOfTheGameBefore) {
   struct Case {
     const char* name;
     std::string transcript;
-    std::vector<int> judged;  // the moves judged anew
   };
   const Case cases[] = {
-      {"the same first three moves, then others", Branch(3, 6), {4, 5, 6}},
-      {"a different game from the first move on, as long", Branch(0, 6), {1, 2, 3, 4, 5, 6}},
-      {"a longer game from the same first five", Branch(5, 8), {6, 7, 8}},
-      {"a shorter one", std::string(kSixMoves).substr(0, 8), {}},
+      {"the same first three moves, then others", Branch(3, 6)},
+      {"a different game from the first move on, as long", Branch(0, 6)},
+      {"a longer game from the same first five", Branch(5, 8)},
+      {"a shorter one", std::string(kSixMoves).substr(0, 8)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,13 +305,9 @@ TEST(Follower, APasteLeavesNoVerdictOfTheGameBefore) {
     f.Paste(c.transcript);
     f.runner.RunAll();
     f.ExpectEveryRowJudged();
-    if (c.judged.empty()) {
-      EXPECT_EQ(f.runner.started.size(), 1u);
-    } else {
-      EXPECT_THAT(f.runner.started.back(), ElementsAreArray(c.judged));
-    }
+    EXPECT_THAT(f.runner.started.back(), ElementsAreArray(Numbers(static_cast<int>(c.transcript.size() / 2))));
 
-    // The paste while the first game's verdicts are on their way: stopped at once, and what the
+    // The paste while the first game's values are on their way: stopped at once, and what the
     // work still hands over leaves no verdict of the first game in the second.
     Followed early;
     early.Paste(kSixMoves);
@@ -318,6 +320,30 @@ TEST(Follower, APasteLeavesNoVerdictOfTheGameBefore) {
     early.runner.RunAll();
     early.ExpectEveryRowJudged();
   }
+}
+
+// Rows whose moves stay keep their verdicts while the values after them are worked out anew, and
+// are told again where these change them; a row's verdict is the review of the record as it
+// stands at every step.
+TEST(Follower, EarlierRowsAreToldAgainWhereTheMovesAfterThemChangeTheirValues) {
+  Followed f;
+  f.Paste(kSixMoves);
+  f.follower.Open();
+  f.runner.RunAll();
+  f.view.Take();
+  int toldAgain = 0;
+  for (int move = 7; move <= 20; ++move) {
+    f.PlayFirstSquare();
+    f.runner.RunLater();
+    EXPECT_EQ(f.follower.Known(), move - 1) << "the rows before keep what they showed";
+    EXPECT_FALSE(f.follower.Complete());
+    f.runner.RunAll();
+    f.ExpectEveryRowJudged();
+    for (const std::string& event : f.view.Take()) {
+      if (event.rfind("verdict ", 0) == 0 && std::stoi(event.substr(8)) < move - 1) ++toldAgain;
+    }
+  }
+  EXPECT_GT(toldAgain, 0) << "some earlier row changed as the game went on";
 }
 
 // The engine is the computer's while it thinks: the work stops as the pause begins, waits through

@@ -94,6 +94,11 @@ def review(reader):
         gained = int(best) - int(value) if side == "白" else int(value) - int(best)
         check(int(loss) == gained >= 0, f"row {r + 1}: the loss is not the best less the value for its mover")
         check(bool(aboutLoss) == bool(about or aboutBest), f"row {r + 1}: a loss from an estimate without ≈")
+        # No passes in this game: before move n, 61 - n squares are empty, and the values are
+        # exact from 22 of them.
+        empty = 60 - r
+        check((aboutBest == "") == (empty <= 22) and (about == "") == (empty - 1 <= 22),
+              f"row {r + 1}, at {empty} empty squares, reads {line!r}")
         lines.append(line)
     check(lines[0].startswith("1 白 d3 "), f"the first move is white's: {lines[0]!r}")
     check(lines[-1].startswith("60 黒 g2 -2 "), f"the last move ends the game 31 to 33 for white: {lines[-1]!r}")

@@ -1,5 +1,7 @@
-// The review of a game: its values near the end against a plain solver, the moves of a game with
-// passes on both sides, the rows it gives, the marks and the summary, and the worker thread.
+// The review of a game: its exact values against a plain solver, its estimates against a search
+// written out here, one value a position and the losses adding up to the result, the boundaries of
+// the exact part, the same values whatever the threads and whatever came before, the moves of a
+// game with passes, the marks and the summary, and the work on its threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,16 +10,21 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/board.h"
+#include "engine/evaluation.h"
 #include "engine/search.h"
 #include "record/transcript.h"
 #include "review/follower.h"
 #include "review/review.h"
+#include "review/values.h"
+#include "review/work.h"
 #include "rules/game_state.h"
 #include "rules/rules.h"
 #include "tests/watchdog.h"
@@ -32,15 +39,20 @@ using review::Mark;
 using review::Ply;
 using review::Verdict;
 
-// Level 3 against itself after six random moves: a whole game of 60 moves and no pass.
+// The engine against itself at two of the levels 2 to 5 after a few random moves: a whole game of
+// 60 moves, white far ahead from the middle game on.
 constexpr const char* kLevelGame =
-    "c4c5e6f5g4c3c6d6b3b4d3e3d7d8a5c7b5f4e7b6f6f8g3h2e8a4a6a2e2a7a3h4a8f2h3g5h1f7h5b7b8c8a1g6h6f3d2e1g1g2g7h7"
-    "f1c2d1h8g8b1b2c1";
+    "c4c5d6c3e6d7c6e7c7b5d3c8f8d2b6f6d8f7b8e8b7a8f4a7a6a5a4a3b4b3f5g8c2c1d1e1b2g3b1f3f2a1a2e2h2g6h7e3g7h8h6g5g2"
+    "g1h1h3g4f1h5h4";
 // Random moves to a full board, with white passing once and black three times, all in the last
 // 16 moves.
 constexpr const char* kPassingGame =
     "f5f6d3g5e6d7f7d6g6f4h5h6c8h4g7c4h7f8e7g8g4c2b4b5b6c3b1g3c5b2b3d2e2c6b7a2a3a4c7e1d1e3f1a7b8a5h8a6e8f2c1a8d8a1"
     "h3h2g2g1f3h1";
+
+// A review that costs little, for what holds whatever the depth: solved from 14 empty squares,
+// every square from 10, searched 3 plies before.
+constexpr review::Settings kQuick{.exactEmpties = 14, .everyExactEmpties = 10, .depth = 3};
 
 std::vector<Move> Read(const char* transcript) {
   const TranscriptReading r = ReadTranscript(transcript);
@@ -50,7 +62,11 @@ std::vector<Move> Read(const char* transcript) {
 
 int SquareOf(const Move& m) { return (m.row - 1) * 8 + (m.col - 1); }
 
-// ---- A plain solver: alpha-beta over the squares in order, nothing remembered ----
+Position After(const Position& p, int square) {
+  return engine::Play(p, square, engine::Flips(square, p.player, p.opponent));
+}
+
+// ---- A plain solver: alpha-beta, the moves that leave the fewest replies first, nothing kept ----
 
 int PlainFinal(const Position& p) {
   const int own = engine::Count(p.player);
@@ -65,10 +81,24 @@ int Plain(const Position& p, int alpha, int beta) {
     if (engine::Moves(p.opponent, p.player) == 0) return PlainFinal(p);
     return -Plain(p.Passed(), -beta, -alpha);
   }
-  int best = -65;
+  Position children[32];
+  int replies[32];
+  int n = 0;
   for (int square = 0; square < 64; ++square) {
     if (!(moves & Bit(square))) continue;
-    const int v = -Plain(engine::Play(p, square, engine::Flips(square, p.player, p.opponent)), -beta, -alpha);
+    const Position child = After(p, square);
+    const int count = engine::Count(engine::Moves(child));
+    int i = n++;
+    for (; i > 0 && replies[i - 1] > count; --i) {
+      children[i] = children[i - 1];
+      replies[i] = replies[i - 1];
+    }
+    children[i] = child;
+    replies[i] = count;
+  }
+  int best = -65;
+  for (int i = 0; i < n; ++i) {
+    const int v = -Plain(children[i], -beta, -alpha);
     best = std::max(best, v);
     alpha = std::max(alpha, v);
     if (alpha >= beta) break;
@@ -80,69 +110,130 @@ int Plain(const Position& p, int alpha, int beta) {
 // are always even, so a search in the window around it alone says yes or no, and quickly.
 bool PlainValueIs(const Position& p, int value) { return Plain(p, value - 1, value + 1) == value; }
 
-Position After(const Position& p, int square) {
-  return engine::Play(p, square, engine::Flips(square, p.player, p.opponent));
+// The review of every move, worked out once for all the tests.
+const std::vector<Verdict>& Judged(const char* transcript, const review::Settings& settings = {}) {
+  static std::vector<std::tuple<const char*, int, std::vector<Verdict>>> cache;
+  for (const auto& [t, depth, v] : cache)
+    if (t == transcript && depth == settings.depth) return v;
+  cache.emplace_back(transcript, settings.depth, review::Review(review::Plies(Read(transcript)), settings));
+  return std::get<2>(cache.back());
 }
 
-// The verdicts of every move, worked out once for all the tests.
-const std::vector<Verdict>& Judged(const char* transcript) {
-  static std::vector<std::pair<const char*, std::vector<Verdict>>> cache;
-  for (const auto& [t, v] : cache)
-    if (t == transcript) return v;
-  std::vector<Verdict> verdicts;
-  for (const Ply& ply : review::Plies(Read(transcript))) verdicts.push_back(*review::Judge(ply));
-  cache.emplace_back(transcript, std::move(verdicts));
-  return cache.back().second;
+// Games of random moves from the start, some ending before the board is full.
+std::vector<std::vector<Move>> RandomGames(int count, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<std::vector<Move>> games;
+  for (int g = 0; g < count; ++g) {
+    std::vector<Move> moves;
+    Position p = engine::kOpening;
+    std::int16_t toMove = WHITE;
+    for (;;) {
+      Bits legal = engine::Moves(p);
+      if (legal == 0) {
+        if (engine::Moves(p.opponent, p.player) == 0) break;
+        p = p.Passed();
+        toMove = Opposite(toMove);
+        continue;
+      }
+      for (int pick = std::uniform_int_distribution<int>(0, engine::Count(legal) - 1)(rng); pick > 0; --pick)
+        legal &= legal - 1;
+      const int square = std::countr_zero(legal);
+      moves.push_back({static_cast<std::int16_t>(square % 8 + 1), static_cast<std::int16_t>(square / 8 + 1), toMove});
+      p = After(p, square);
+      toMove = Opposite(toMove);
+    }
+    games.push_back(moves);
+  }
+  return games;
 }
 
-// ---- The values ----
+// ---- Exact values ----
 
+// Every move from 18 empty squares on (every position's value, and so every move's, since a
+// move's value is its successor's), every square's value near the end, and two positions at 20
+// and 21 empty squares where the plain solver is quick enough.
 TEST(Review, SolvedValuesEqualAPlainSolver) {
-  for (const char* game : {kLevelGame, kPassingGame}) {
-    int checked = 0;
-    for (const Verdict& v : Judged(game)) {
-      const int empty = v.before.EmptyCount();
-      if (empty > 16) continue;
-      SCOPED_TRACE("move " + std::to_string(v.number) + " of " + game);
-      ++checked;
-      EXPECT_TRUE(v.exact);
-      // The move played, the best value there, and the best square reaching it.
-      EXPECT_TRUE(PlainValueIs(After(v.before, v.square), -v.value)) << v.value;
-      EXPECT_TRUE(PlainValueIs(v.before, v.bestValue)) << v.bestValue;
-      EXPECT_TRUE(PlainValueIs(After(v.before, v.bestSquare), -v.bestValue));
-      // Close to the end, every square's value.
-      if (empty <= 12) {
-        for (int square = 0; square < 64; ++square) {
-          if (v.values[square]) {
-            EXPECT_TRUE(PlainValueIs(After(v.before, square), -*v.values[square])) << square;
-          }
+  const std::vector<Verdict>& verdicts = Judged(kLevelGame);
+  ASSERT_EQ(verdicts.size(), 60u);
+  int checked = 0;
+  for (const Verdict& v : verdicts) {
+    const int empty = v.before.EmptyCount();
+    if (empty > 21 || empty == 19) continue;
+    SCOPED_TRACE("move " + std::to_string(v.number));
+    ++checked;
+    ASSERT_TRUE(v.bestExact);
+    EXPECT_TRUE(PlainValueIs(v.before, v.bestValue)) << v.bestValue;
+    EXPECT_TRUE(PlainValueIs(After(v.before, v.bestSquare), -v.bestValue));
+    if (empty <= 12) {
+      for (int square = 0; square < 64; ++square) {
+        if (v.values[square]) {
+          ASSERT_TRUE(v.exactValues[square]);
+          EXPECT_TRUE(PlainValueIs(After(v.before, square), -*v.values[square])) << square;
         }
       }
     }
-    EXPECT_EQ(checked, 16);
   }
+  EXPECT_EQ(checked, 20);
+  // The last move's value is the game's result.
+  const Verdict& last = verdicts.back();
+  EXPECT_EQ(last.value, -PlainFinal(After(last.before, last.square)));
 }
 
-// Before the last 16 moves, each square's value written out here: the position after the square,
-// searched to the review's depth on a table of its own for the side to move there, turned round
-// for the side that moved, and rounded to the nearest disc, halves away from zero. The moves are
-// from the opening, the middle game, and the last before the solved ones, at 17 empty squares.
-TEST(Review, SearchedValuesAreTheNegatedSearchOfEachSquaresPosition) {
+// The same with a solve from 14 empty squares, every square from 10: between the two, the best
+// square the solve names and its value, and the move played's, with every square where all are
+// solved.
+TEST(Review, SolvedValuesEqualAPlainSolverWhereTheOtherSquaresAreEstimates) {
+  const std::vector<Verdict>& verdicts = Judged(kPassingGame, kQuick);
+  int checked = 0;
+  for (const Verdict& v : verdicts) {
+    const int empty = v.before.EmptyCount();
+    if (empty > 14) continue;
+    SCOPED_TRACE("move " + std::to_string(v.number));
+    ++checked;
+    EXPECT_TRUE(PlainValueIs(v.before, v.bestValue)) << v.bestValue;
+    EXPECT_TRUE(PlainValueIs(After(v.before, v.bestSquare), -v.bestValue));
+    EXPECT_TRUE(PlainValueIs(After(v.before, v.square), -v.value));
+    for (int square = 0; square < 64; ++square) {
+      if (!v.values[square]) continue;
+      if (empty <= 10) {
+        ASSERT_TRUE(v.exactValues[square]);
+        EXPECT_TRUE(PlainValueIs(After(v.before, square), -*v.values[square])) << square;
+      } else {
+        EXPECT_LE(*v.values[square], v.bestValue) << "an estimate above the proved best, square " << square;
+      }
+    }
+  }
+  EXPECT_EQ(checked, 14);
+}
+
+// ---- Estimates ----
+
+// Before 22 empty squares each other square's value written out here: the position after the
+// square, searched 8 plies with the patterns on a table of its own for the side to move there,
+// turned round for the side that moved and rounded to the nearest disc, halves away from zero.
+// From 22 down the same, never above the exact best. The moves are from the opening, the middle
+// game, the last before the solved ones, and the first three solved.
+TEST(Review, EstimatesAreTheNegatedSearchOfEachSquaresPosition) {
   const std::vector<Verdict>& verdicts = Judged(kLevelGame);
   int nonZero = 0;
-  for (const int number : {3, 25, 31, 44}) {
+  for (const int number : {3, 25, 31, 38, 39, 40, 41}) {
     const Verdict& v = verdicts[static_cast<std::size_t>(number - 1)];
     SCOPED_TRACE("move " + std::to_string(number));
     ASSERT_EQ(v.number, number);
-    EXPECT_EQ(v.before.EmptyCount(), 61 - number);
-    EXPECT_FALSE(v.exact);
+    const int empty = v.before.EmptyCount();
+    EXPECT_EQ(empty, 61 - number);
     const Bits legal = engine::Moves(v.before);
     for (int square = 0; square < 64; ++square) {
-      if (!(legal & Bit(square))) continue;
-      engine::Search search(16);
+      if (!(legal & Bit(square)) || square == v.square) continue;
+      engine::Search search(16, nullptr, &engine::GamePatterns());
       const int forTheOtherSide = search.Value(After(v.before, square), 8);
-      const int expected = static_cast<int>(std::lround(-forTheOtherSide / 100.0));
+      int expected = static_cast<int>(std::lround(-forTheOtherSide / 100.0));
+      if (empty <= 22) {
+        if (square == v.bestSquare) continue;
+        expected = std::min(expected, v.bestValue);
+      }
       EXPECT_EQ(v.values[square], expected) << "square " << square << ", searched " << forTheOtherSide;
+      EXPECT_FALSE(v.exactValues[square]) << square;
       if (expected != 0) ++nonZero;
     }
   }
@@ -160,12 +251,38 @@ TEST(Review, HundredthsRoundToTheNearestDiscHalvesAwayFromZero) {
   for (const Case& c : cases) EXPECT_EQ(review::Discs(c.hundredths), c.discs) << c.hundredths;
 }
 
+// ---- One value a position ----
+
+// Everything the tests below look at: the two games, random games to their end and random games
+// cut short, each reviewed quickly, and the level game as the game reviews it.
+struct Reviewed {
+  std::string name;
+  std::vector<Ply> plies;
+  std::vector<Verdict> verdicts;
+};
+const std::vector<Reviewed>& ManyReviewed() {
+  static const std::vector<Reviewed> all = [] {
+    std::vector<Reviewed> out;
+    out.push_back({"the level game", review::Plies(Read(kLevelGame)), Judged(kLevelGame)});
+    out.push_back({"the passing game", review::Plies(Read(kPassingGame)), Judged(kPassingGame, kQuick)});
+    int number = 0;
+    for (std::vector<Move> moves : RandomGames(24, 7)) {
+      ++number;
+      // One in three cut short, in the middle of the game or in its solved part.
+      if (number % 3 == 0) moves.resize(std::min(moves.size(), number % 2 == 0 ? std::size_t{30} : std::size_t{52}));
+      const std::vector<Ply> plies = review::Plies(moves);
+      out.push_back({"random game " + std::to_string(number), plies, review::Review(plies, kQuick)});
+    }
+    return out;
+  }();
+  return all;
+}
+
 TEST(Review, EveryRowHoldsTogether) {
-  for (const char* game : {kLevelGame, kPassingGame}) {
-    const std::vector<Verdict>& verdicts = Judged(game);
-    ASSERT_EQ(verdicts.size(), 60u);
-    for (const Verdict& v : verdicts) {
-      SCOPED_TRACE("move " + std::to_string(v.number) + " of " + game);
+  for (const Reviewed& r : ManyReviewed()) {
+    ASSERT_EQ(r.verdicts.size(), r.plies.size()) << r.name;
+    for (const Verdict& v : r.verdicts) {
+      SCOPED_TRACE("move " + std::to_string(v.number) + " of " + r.name);
       // A value on every square where the side could play, and only there.
       const Bits legal = engine::Moves(v.before);
       int best = -65;
@@ -174,10 +291,13 @@ TEST(Review, EveryRowHoldsTogether) {
         if (v.values[square]) {
           best = std::max(best, *v.values[square]);
           EXPECT_LE(std::abs(*v.values[square]), 64);
+        } else {
+          EXPECT_FALSE(v.exactValues[square]);
         }
       }
       EXPECT_EQ(v.square, SquareOf(v.move));
       EXPECT_EQ(v.values[v.square], v.value);
+      EXPECT_EQ(v.exactValues[v.square], v.exact);
       EXPECT_EQ(v.values[v.bestSquare], v.bestValue);
       EXPECT_EQ(v.bestValue, best);
       if (v.value == v.bestValue) {
@@ -185,30 +305,116 @@ TEST(Review, EveryRowHoldsTogether) {
       }
       EXPECT_EQ(v.loss, v.bestValue - v.value);
       EXPECT_GE(v.loss, 0);
-      EXPECT_EQ(v.exact, v.before.EmptyCount() <= 16) << "solved from 16 empty squares on";
-      EXPECT_EQ(v.mark, review::MarkFor(v.loss, v.exact));
+      EXPECT_EQ(v.mark, review::MarkFor(v.loss, v.exact && v.bestExact));
     }
   }
 }
 
-TEST(Review, TheSameMovesGiveTheSameRowsInAnyOrder) {
-  // Judged again from the last move back, each in a fresh search: the rows are the same.
-  const std::vector<Verdict>& first = Judged(kLevelGame);
-  const std::vector<Ply> plies = review::Plies(Read(kLevelGame));
-  for (auto ply = plies.rbegin(); ply != plies.rend(); ply += 3) {
-    const Verdict again = *review::Judge(*ply);
-    const Verdict& was = first[static_cast<std::size_t>(ply->number - 1)];
-    SCOPED_TRACE("move " + std::to_string(ply->number));
-    EXPECT_EQ(again.number, was.number);
-    EXPECT_EQ(again.move, was.move);
-    EXPECT_EQ(again.before, was.before);
-    EXPECT_EQ(again.value, was.value);
-    EXPECT_EQ(again.bestSquare, was.bestSquare);
-    EXPECT_EQ(again.bestValue, was.bestValue);
-    EXPECT_EQ(again.loss, was.loss);
-    EXPECT_EQ(again.mark, was.mark);
-    EXPECT_EQ(again.values, was.values);
+// A move's value is the best value of the position it leaves, turned round for the side that
+// moved (as it is after the other side's pass), and the last move's is the game's result. So the
+// first player's losses less the second's are exactly the opening's value less the result, or
+// less the value of where a game cut short stands.
+TEST(Review, OneValueAPositionAndTheLossesAddUpToTheResult) {
+  for (const Reviewed& r : ManyReviewed()) {
+    SCOPED_TRACE(r.name);
+    const std::vector<Verdict>& v = r.verdicts;
+    ASSERT_FALSE(v.empty());
+    for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+      const bool sameSide = v[i + 1].move.color == v[i].move.color;
+      EXPECT_EQ(v[i].value, sameSide ? v[i + 1].bestValue : -v[i + 1].bestValue) << "move " << v[i].number;
+      EXPECT_EQ(v[i].exact, v[i + 1].bestExact) << "move " << v[i].number;
+    }
+    const auto forWhite = [](const Verdict& x, int value) { return x.move.color == WHITE ? value : -value; };
+    int lost = 0;
+    for (const Verdict& x : v) lost += x.move.color == WHITE ? x.loss : -x.loss;
+    const Position end = After(v.back().before, v.back().square);
+    const bool over = engine::Moves(end) == 0 && engine::Moves(end.opponent, end.player) == 0;
+    if (over) {
+      EXPECT_EQ(v.back().value, -PlainFinal(end));
+      EXPECT_TRUE(v.back().exact);
+    }
+    ASSERT_EQ(v.front().move.color, WHITE);
+    EXPECT_EQ(lost, forWhite(v.front(), v.front().bestValue) - forWhite(v.back(), v.back().value));
   }
+}
+
+// Solved from 22 empty squares, by the number itself: from there the best value, and the value of
+// every move that leaves 22 or fewer; every square's value from 19; between the two, the move
+// played and the best square only.
+TEST(Review, ExactFromTwentyTwoEmptySquaresEverySquareFromNineteen) {
+  for (const Verdict& v : Judged(kLevelGame)) {
+    SCOPED_TRACE("move " + std::to_string(v.number));
+    const int empty = v.before.EmptyCount();
+    EXPECT_EQ(v.bestExact, empty <= 22);
+    EXPECT_EQ(v.exact, empty - 1 <= 22);
+    for (int square = 0; square < 64; ++square) {
+      if (!v.values[square]) continue;
+      const bool expected = empty <= 19 || (empty <= 22 && (square == v.square || square == v.bestSquare)) ||
+                            (square == v.square && v.exact);
+      EXPECT_EQ(v.exactValues[square], expected) << square;
+    }
+  }
+}
+
+// ---- The same values whatever the threads and whatever was looked at before ----
+
+TEST(Review, TheSameValuesOnOneThreadOrManyAndWhateverWasWorkedOutBefore) {
+  const std::vector<std::vector<Move>> games = RandomGames(3, 99);
+  for (const std::vector<Move>& moves : games) {
+    const std::vector<Ply> plies = review::Plies(moves);
+    const std::vector<Verdict> one = review::Review(plies, kQuick, 1);
+    EXPECT_EQ(review::Review(plies, kQuick, 4), one);
+
+    // Worked out as the game is played, a move at a time, after another game: the values of each
+    // move as the game grows are those of the game so far reviewed afresh, and in the end those of
+    // the whole game.
+    review::Values values(kQuick);
+    const std::unique_ptr<engine::Search> chain = review::ChainSearch();
+    review::Work other(review::Plies(games[0] == moves ? games[1] : games[0]), values);
+    review::Run(other, *chain, 2, nullptr, {});
+    for (std::size_t n = 1; n <= plies.size(); n += 7) {
+      const std::vector<Ply> sofar(plies.begin(), plies.begin() + static_cast<std::ptrdiff_t>(n));
+      review::Work work(sofar, values);
+      review::Run(work, *chain, 2, nullptr, {});
+      std::vector<Verdict> derived;
+      for (const auto& v : review::Derive(sofar, values)) derived.push_back(*v);
+      EXPECT_EQ(derived, review::Review(sofar, kQuick, 1)) << n << " moves";
+    }
+    review::Work whole(plies, values);
+    review::Run(whole, *chain, 2, nullptr, {});
+    std::vector<Verdict> derived;
+    for (const auto& v : review::Derive(plies, values)) derived.push_back(*v);
+    EXPECT_EQ(derived, one);
+  }
+}
+
+// What is not yet worked out gives no verdict; each verdict, once the values give it, stays as it
+// is while the rest are worked out, the last move's first; and the values in hand give every
+// verdict, with no work left.
+TEST(Review, VerdictsFollowFromTheValuesInHandTheLastMovesFirst) {
+  const std::vector<Ply> plies = review::Plies(RandomGames(1, 5).front());
+  review::Values values(kQuick);
+  std::vector<std::optional<Verdict>> given = review::Derive(plies, values);
+  EXPECT_TRUE(std::none_of(given.begin(), given.end(), [](const auto& v) { return v.has_value(); }));
+  review::Work work(plies, values);
+  const std::unique_ptr<engine::Search> chain = review::ChainSearch();
+  std::unique_ptr<engine::Search> solver;
+  int steps = 0;
+  while (work.Next(chain.get(), solver, nullptr) == review::Work::Step::Done) {
+    const std::vector<std::optional<Verdict>> derived = review::Derive(plies, values);
+    if (++steps == 1) {
+      EXPECT_TRUE(derived.back().has_value()) << "the last move's verdict first";
+      EXPECT_EQ(std::count_if(derived.begin(), derived.end(), [](const auto& v) { return v.has_value(); }), 1);
+    }
+    for (std::size_t i = 0; i < plies.size(); ++i) {
+      if (given[i]) {
+        EXPECT_EQ(derived[i], given[i]) << "move " << i + 1 << " after " << steps << " tasks";
+      }
+    }
+    given = derived;
+  }
+  EXPECT_TRUE(std::all_of(given.begin(), given.end(), [](const auto& v) { return v.has_value(); }));
+  EXPECT_TRUE(review::Work(plies, values).Empty());
 }
 
 // ---- The moves of a game with passes ----
@@ -240,7 +446,7 @@ TEST(Review, PliesFollowPassesOnBothSides) {
 
   // The values are the mover's whoever passed before: the last move's is the final difference for
   // the side that played it.
-  const Verdict& last = Judged(kPassingGame).back();
+  const Verdict& last = Judged(kPassingGame, kQuick).back();
   int own = 0;
   for (int c = 1; c <= 8; ++c)
     for (int r = 1; r <= 8; ++r) own += g.board[c][r] == last.move.color ? 1 : 0;
@@ -252,6 +458,7 @@ TEST(Review, PliesStopAtAMoveThatCannotBePlayed) {
   moves.push_back({1, 1, moves.back().color});  // a1, by nobody's rules
   EXPECT_EQ(review::Plies(moves).size(), 3u);
   EXPECT_TRUE(review::Plies({}).empty());
+  EXPECT_TRUE(review::Review({}).empty());
 }
 
 // ---- Marks and the summary ----
@@ -265,8 +472,8 @@ TEST(Review, MarksByLoss) {
   const Case cases[] = {
       {0, true, Mark::None},         {3, true, Mark::None},      {4, true, Mark::Inaccuracy},
       {9, true, Mark::Inaccuracy},   {10, true, Mark::Mistake},  {40, true, Mark::Mistake},
-      {8, false, Mark::None},        {11, false, Mark::None},    {12, false, Mark::Inaccuracy},
-      {19, false, Mark::Inaccuracy}, {20, false, Mark::Mistake},
+      {4, false, Mark::None},        {7, false, Mark::None},     {8, false, Mark::Inaccuracy},
+      {13, false, Mark::Inaccuracy}, {14, false, Mark::Mistake}, {40, false, Mark::Mistake},
   };
   for (const Case& c : cases) EXPECT_EQ(review::MarkFor(c.loss, c.exact), c.mark) << c.loss << " " << c.exact;
 }
@@ -305,23 +512,33 @@ TEST(Review, SummaryForEachSide) {
   EXPECT_EQ(review::Summarize({}, BLACK).moves, 0);
 }
 
-// ---- The worker ----
+// ---- The work on its threads ----
+
+// The threads of this process, as the system counts them.
+int ThreadsNow() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
 
 struct Collected {
-  std::vector<Verdict> verdicts;
+  int found = 0;
   int finished = 0;
 };
 
 // Starts the worker and waits until it says it has finished (a minute at most).
-Collected RunToTheEnd(review::Worker& worker, const std::vector<Ply>& plies) {
+Collected RunToTheEnd(review::Worker& worker, const std::vector<Ply>& plies, review::Values& values) {
   std::mutex mutex;
   std::condition_variable changed;
   Collected got;
   worker.Start(
-      plies,
-      [&](const Verdict& v) {
+      plies, values,
+      [&] {
         std::lock_guard lock(mutex);
-        got.verdicts.push_back(v);
+        ++got.found;
       },
       [&] {
         std::lock_guard lock(mutex);
@@ -336,83 +553,116 @@ Collected RunToTheEnd(review::Worker& worker, const std::vector<Ply>& plies) {
   return got;
 }
 
-TEST(Review, WorkerHandsOverEveryVerdictInTheOrderGiven) {
-  const std::vector<Ply> plies = review::Plies(Read(kLevelGame));
-  const std::vector<Ply> late(plies.rbegin(), plies.rbegin() + 12);  // the last moves first
-  review::Worker worker;
-  const Collected got = RunToTheEnd(worker, late);
+TEST(Review, WorkerFillsInEveryValueOnItsThreadsAndSaysSo) {
+  const std::vector<Ply> plies = review::Plies(Read(kPassingGame));
+  const int before = ThreadsNow();
+  review::Worker worker(3);
+  review::Values values(kQuick);
+  const Collected got = RunToTheEnd(worker, plies, values);
   EXPECT_FALSE(worker.Busy());
   EXPECT_EQ(got.finished, 1);
-  ASSERT_EQ(got.verdicts.size(), late.size());
-  const std::vector<Verdict>& expected = Judged(kLevelGame);
-  for (std::size_t i = 0; i < late.size(); ++i) {
-    EXPECT_EQ(got.verdicts[i].number, late[i].number);
-    EXPECT_EQ(got.verdicts[i].values, expected[static_cast<std::size_t>(late[i].number - 1)].values);
+  EXPECT_GT(got.found, 60);
+  std::vector<Verdict> derived;
+  for (const auto& v : review::Derive(plies, values)) {
+    ASSERT_TRUE(v);
+    derived.push_back(*v);
   }
+  EXPECT_EQ(derived, Judged(kPassingGame, kQuick));
+  EXPECT_EQ(ThreadsNow(), before) << "every thread joined";
+
+  // Started again on what it has: nothing to do, and done at once.
+  const Collected again = RunToTheEnd(worker, plies, values);
+  EXPECT_EQ(again.finished, 1);
+  EXPECT_EQ(again.found, 0);
 }
 
-TEST(Review, WorkerStopsAtOnce) {
-  // The middle of the game, where each move takes a search of several plies for every square.
+TEST(Review, WorkerStopsEveryThreadAtOnce) {
+  // The whole game from the start, where every thread is busy solving or searching.
   const std::vector<Ply> plies = review::Plies(Read(kLevelGame));
-  const std::vector<Ply> middle(plies.begin() + 10, plies.begin() + 40);
-  std::atomic<int> handed{0};
+  const int before = ThreadsNow();
+  std::atomic<int> found{0};
   std::atomic<int> finished{0};
-  review::Worker worker;
+  review::Values values;
+  review::Worker worker(4);
   worker.Start(
-      middle, [&](const Verdict&) { ++handed; }, [&] { ++finished; });
+      plies, values, [&] { ++found; }, [&] { ++finished; });
   EXPECT_TRUE(worker.Busy());
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_GT(ThreadsNow(), before + 1) << "helpers at work beside the worker's thread";
   EndUnlessWithin(std::chrono::seconds(5), "Worker::Stop", [&] { worker.Stop(); });
-  // Stopped with most of the work left, and nothing handed over once Stop() has returned.
+  // Stopped with most of the work left, every thread joined, and nothing said once Stop() has
+  // returned.
   EXPECT_FALSE(worker.Busy());
-  const int afterStop = handed.load();
-  EXPECT_LT(afterStop, static_cast<int>(middle.size()));
+  EXPECT_EQ(ThreadsNow(), before);
+  const int afterStop = found.load();
   EXPECT_EQ(finished.load(), 0);
+  EXPECT_FALSE(review::Derive(plies, values).front().has_value());
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(handed.load(), afterStop);
+  EXPECT_EQ(found.load(), afterStop);
 
-  // The flag is heard inside the searches: with it already set, Judge answers nothing, in the
-  // middle of the game and near the end.
+  // The flag is heard inside every kind of task: with it already set, each ends at once, stopped.
   const std::atomic<bool> stop{true};
-  EXPECT_FALSE(review::Judge(plies[20], &stop));
-  EXPECT_FALSE(review::Judge(plies[50], &stop));
+  const std::unique_ptr<engine::Search> chain = review::ChainSearch();
+  std::unique_ptr<engine::Search> solver;
+  review::Values fresh;
+  review::Work work(plies, fresh);
+  EXPECT_EQ(work.Next(chain.get(), solver, &stop), review::Work::Step::Stopped) << "a position of the chain";
+  EXPECT_EQ(work.Next(nullptr, solver, &stop), review::Work::Step::Stopped) << "a square solved";
+  review::Work middle(std::vector<Ply>(plies.begin(), plies.begin() + 20), fresh);
+  EXPECT_EQ(middle.Next(nullptr, solver, &stop), review::Work::Step::Stopped) << "a square searched";
+  EXPECT_EQ(fresh.Size(), 0u);
 
   // The same worker starts afresh after a stop and works through to the end.
-  const Collected again = RunToTheEnd(worker, {plies[58], plies[59]});
+  review::Values quick(kQuick);
+  const Collected again = RunToTheEnd(worker, {plies.begin(), plies.begin() + 10}, quick);
   EXPECT_EQ(again.finished, 1);
-  EXPECT_EQ(again.verdicts.size(), 2u);
 
   // A worker still busy when it goes is stopped by its destructor.
   EndUnlessWithin(std::chrono::seconds(5), "~Worker", [&] {
     review::Worker leftRunning;
     leftRunning.Start(
-        middle, [](const Verdict&) {}, [] {});
+        plies, values, [] {}, [] {});
   });
+  EXPECT_EQ(ThreadsNow(), before);
 }
 
-// The follower's work on a thread of its own: every answer reaches the follower only through the
+// The follower's work on threads of its own: every word reaches the follower only through the
 // task posted to its thread, never on the worker's.
-TEST(Review, ThreadRunnerHandsEveryAnswerOverThroughItsPost) {
+TEST(Review, ThreadRunnerHandsEveryWordOverThroughItsPost) {
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<std::function<void()>> posted;
-  review::ThreadRunner runner([&](std::function<void()> task) {
-    std::lock_guard lock(mutex);
-    posted.push_back(std::move(task));
-    changed.notify_all();
-  });
+  bool finishedPosted = false;
+  review::ThreadRunner runner(
+      [&](std::function<void()> task) {
+        std::lock_guard lock(mutex);
+        posted.push_back(std::move(task));
+        changed.notify_all();
+      },
+      2);
   const std::vector<Ply> plies = review::Plies(Read(kLevelGame));
-  std::vector<int> handed;
+  review::Values values(kQuick);
+  int found = 0;
   int finished = 0;
   runner.Start(
-      {plies[57], plies[58], plies[59]}, [&](const Verdict& v) { handed.push_back(v.number); }, [&] { ++finished; });
+      {plies.begin() + 50, plies.end()}, values, [&] { ++found; },
+      [&] {
+        ++finished;
+        finishedPosted = true;
+      });
   {
+    // The worker says it is no longer busy just after its last post, with nothing posted to wake
+    // this thread: the flag is looked at again every few milliseconds.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::minutes(1), [&] { return posted.size() == 4; }));
+    while (runner.Busy() || posted.empty()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the work never ended";
+      changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
   }
   EndUnlessWithin(std::chrono::seconds(5), "ThreadRunner::Stop", [&] { runner.Stop(); });
   EXPECT_FALSE(runner.Busy());
-  EXPECT_TRUE(handed.empty()) << "nothing handed over on the worker's thread";
+  EXPECT_EQ(found, 0) << "nothing handed over on the worker's threads";
   EXPECT_EQ(finished, 0);
   int later = 0;
   runner.Later([&] { ++later; });
@@ -423,8 +673,9 @@ TEST(Review, ThreadRunnerHandsEveryAnswerOverThroughItsPost) {
     tasks.swap(posted);
   }
   for (const auto& task : tasks) task();
-  EXPECT_EQ(handed, (std::vector<int>{58, 59, 60}));
+  EXPECT_GT(found, 0);
   EXPECT_EQ(finished, 1);
+  EXPECT_TRUE(finishedPosted);
   EXPECT_EQ(later, 1);
 }
 

@@ -35,6 +35,7 @@
 #include "computer/computer.h"
 #include "record/transcript.h"
 #include "review/review.h"
+#include "review/work.h"
 #include "tests/legal_moves.h"
 #include "tests/watchdog.h"
 #include "window/qt/announcer.h"
@@ -54,11 +55,7 @@ const QString kWholeGame = QStringLiteral(
 
 // The verdicts worked out here, straight from the core, for the window's to be held against.
 std::vector<review::Verdict> Judged(const QString& transcript) {
-  std::vector<review::Verdict> out;
-  for (const review::Ply& ply : review::Plies(ReadTranscript(transcript.toStdString()).moves)) {
-    out.push_back(*review::Judge(ply));
-  }
-  return out;
+  return review::Review(review::Plies(ReadTranscript(transcript.toStdString()).moves));
 }
 
 QString Signed(int v) { return v > 0 ? QStringLiteral("+%1").arg(v) : QString::number(v); }
@@ -273,6 +270,7 @@ TEST_F(ReviewTest, EachMoveHasARowWithTheCoresVerdictReadAsOneLine) {
     const std::string mark = v.mark == review::Mark::Mistake      ? "悪手"
                              : v.mark == review::Mark::Inaccuracy ? "疑問手"
                                                                   : "";
+    ASSERT_FALSE(v.exact || v.bestExact) << "an opening's values are all estimates";
     const std::string loss = (v.exact && v.bestExact ? "" : "≈") + std::to_string(v.loss);
     const std::vector<std::string> cells = {std::to_string(i + 1),
                                             side,
@@ -461,7 +459,7 @@ TEST_F(ReviewTest, TheReviewNeverWorksWhileTheComputerThinks) {
 // drawn above the zero line, one after which it is negative below it, where the picture has them.
 TEST_F(ReviewTest, TheGraphDrawsTheSideAheadAboveZero) {
   TwoPeople();
-  Paste(kOpening);
+  Paste(kWholeGame.left(14));  // seven moves: white ahead after some of them and behind after others
   ReviewWindow& review = OpenReview();
   ASSERT_TRUE(Completes(review));
   ReviewGraph* graph = review.Graph();
@@ -528,15 +526,16 @@ TEST_F(ReviewTest, TheGraphsKeysStepThroughTheMoves) {
 // being chosen again.
 TEST_F(ReviewTest, TheSmallBoardFillsInAsTheSelectedVerdictArrives) {
   TwoPeople();
-  Paste(kWholeGame.left(40));  // twenty moves: the last one's verdict comes a second or so after F3
+  Paste(kWholeGame.left(40));  // twenty moves: the first one's verdict comes a second or so after F3
   ReviewWindow& review = OpenReview();
-  // The last move is selected, and judged last.
-  ASSERT_EQ(review.Selected(), 19);
-  ASSERT_FALSE(review.Verdicts()[19].has_value());
+  // The first move chosen: its value, as every other, waits for those of the moves after it.
+  Key(Qt::Key_Home, Qt::NoModifier, review.List());
+  ASSERT_EQ(review.Selected(), 0);
+  ASSERT_FALSE(review.Verdicts()[0].has_value());
   for (int square = 0; square < 64; ++square) EXPECT_EQ(review.Board()->ValueText(square), QString());
   ASSERT_TRUE(Completes(review));
-  EXPECT_EQ(review.Selected(), 19);
-  const review::Verdict& v = *review.Verdicts()[19];
+  EXPECT_EQ(review.Selected(), 0);
+  const review::Verdict& v = *review.Verdicts()[0];
   int shown = 0;
   for (int square = 0; square < 64; ++square) {
     const auto& value = v.values[static_cast<std::size_t>(square)];
@@ -547,6 +546,77 @@ TEST_F(ReviewTest, TheSmallBoardFillsInAsTheSelectedVerdictArrives) {
   }
   EXPECT_GT(shown, 0);
   EXPECT_TRUE(review.Board()->accessibleDescription().contains(QStringLiteral("最善 ") + SquareText(v.bestSquare)));
+}
+
+// From 22 empty squares the values are exact and shown as they are; before that they are estimates
+// and look it: ≈ before them in the list, in the line a screen reader reads and on the small board,
+// and a paler point on the graph.
+TEST_F(ReviewTest, EstimatesLookLikeEstimatesAndExactValuesDoNot) {
+  TwoPeople();
+  Paste(kWholeGame.left(80));  // forty moves: the last two played from 22 empty squares or fewer
+  ReviewWindow& review = OpenReview();
+  ASSERT_TRUE(Completes(review));
+  ReviewGraph* graph = review.Graph();
+  const QImage shot = graph->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  const int last = static_cast<int>(review.Verdicts().size()) - 1;
+  ASSERT_EQ(last, 39);
+  int exactRows = 0;
+  for (int i = 0; i <= last; ++i) {
+    SCOPED_TRACE("move " + std::to_string(i + 1));
+    const review::Verdict& v = *review.Verdicts()[static_cast<std::size_t>(i)];
+    // No passes in these moves: the position a move leaves has one empty square fewer.
+    EXPECT_EQ(v.exact, v.before.EmptyCount() - 1 <= 22);
+    EXPECT_EQ(v.bestExact, v.before.EmptyCount() <= 22);
+    const std::vector<std::string> cells = Row(review, i);
+    EXPECT_EQ(cells[3], Written(SeenFrom(WHITE, v, v.value), v.exact).toStdString());
+    EXPECT_EQ(cells[5], Written(SeenFrom(WHITE, v, v.bestValue), v.bestExact).toStdString());
+    EXPECT_EQ(cells[6], (v.exact && v.bestExact ? "" : "≈") + std::to_string(v.loss));
+    EXPECT_TRUE(
+        review.RowLine(i).startsWith(QStringLiteral("%1 %2 %3 %4 最善 ")
+                                         .arg(i + 1)
+                                         .arg(v.move.color == WHITE ? QStringLiteral("白") : QStringLiteral("黒"))
+                                         .arg(SquareText(v.square))
+                                         .arg(Written(SeenFrom(WHITE, v, v.value), v.exact))))
+        << review.RowLine(i).toStdString();
+    EXPECT_EQ(graph->Points()[static_cast<std::size_t>(i)].exact, v.exact);
+    if (v.exact && v.bestExact) ++exactRows;
+    // An unmarked point away from the selected one: dark where exact, pale where estimated.
+    if (v.mark == review::Mark::None && i < last) {
+      ASSERT_TRUE(graph->PointAt(i).has_value());
+      const int grey = qGray(shot.pixel((*graph->PointAt(i) * ratio).toPoint()));
+      if (v.exact) {
+        EXPECT_LT(grey, 100);
+      } else {
+        EXPECT_GT(grey, 100);
+        EXPECT_LT(grey, 200);
+      }
+    }
+  }
+  EXPECT_EQ(exactRows, 2);
+
+  // On the small board: the values of a move from 22 empty squares, its other squares estimates;
+  // those of the first move, all estimates.
+  for (const int index : {38, 0}) {
+    SCOPED_TRACE(index);
+    review.Select(index);
+    const review::Verdict& v = *review.Verdicts()[static_cast<std::size_t>(index)];
+    int estimates = 0;
+    for (int square = 0; square < 64; ++square) {
+      const auto& value = v.values[static_cast<std::size_t>(square)];
+      if (!value) continue;
+      const bool exact = v.exactValues[static_cast<std::size_t>(square)];
+      const QString written = Written(SeenFrom(WHITE, v, *value), exact);
+      EXPECT_EQ(review.Board()->ValueText(square), written) << SquareText(square).toStdString();
+      EXPECT_TRUE(review.Board()->accessibleDescription().contains(SquareText(square) + QLatin1Char(' ') + written));
+      EXPECT_TRUE(review.Board()->SquareLine(square).startsWith(SquareText(square) + QStringLiteral(" 空 ") + written))
+          << review.Board()->SquareLine(square).toStdString();
+      if (!exact) ++estimates;
+    }
+    EXPECT_GT(estimates, 0);
+    EXPECT_EQ(v.exactValues[static_cast<std::size_t>(v.square)], index == 38);
+    EXPECT_EQ(v.exactValues[static_cast<std::size_t>(v.bestSquare)], index == 38);
+  }
 }
 
 // Against the computer the graph shows the person's side; between two people, 先手's.
@@ -602,13 +672,15 @@ TEST_F(ReviewTest, StartAndAPasteStopTheWorkAtOnce) {
   ReviewWindow& review = OpenReview();
   ASSERT_TRUE(QTest::qWaitFor([&] { return review.Known() >= 1; }, 10000));
   ASSERT_TRUE(review.Working());
+  const bool firstShown = review.Verdicts().front().has_value();
   Paste(kOpening, review.List());
   EXPECT_FALSE(review.Working()) << "stopped by the paste";
   QTest::qWait(0);
   EXPECT_EQ(review.List()->topLevelItemCount(), 6);
   ASSERT_TRUE(review.Working() || review.Complete());
-  // The game's first move was judged in the game before: its row is filled already.
-  EXPECT_TRUE(review.Verdicts().front().has_value());
+  // The game's first move is the game before's: its row shows what it showed until its new value
+  // is in.
+  EXPECT_EQ(review.Verdicts().front().has_value(), firstShown);
   ASSERT_TRUE(Completes(review));
 
   Paste(kWholeGame, review.List());

@@ -116,7 +116,9 @@ diff "$scratch/expected" "$scratch/solved" >&2 || fail "the squares' names, exac
 diff "$scratch/expected" "$scratch/played" >&2 || fail "the squares' names at level 2"
 
 # --review: one line a move of each transcript, bad transcripts named on standard error. The game
-# is random moves to a full board, with passes on both sides near the end.
+# is random moves to a full board, with passes on both sides near the end. Values before 22 empty
+# squares are estimates, written with a ~; from there the best value is exact, and so is the value
+# of every move that leaves 22 or fewer.
 game=f5f6d3g5e6d7f7d6g6f4h5h6c8h4g7c4h7f8e7g8g4c2b4b5b6c3b1g3c5b2b3d2e2c6b7a2a3a4c7e1d1e3f1a7b8a5h8a6e8f2c1a8d8a1h3h2g2g1f3h1
 {
   echo "F5 D6 c3"
@@ -130,21 +132,32 @@ status=0
 [[ $status -eq 1 ]] || fail "--review: exit status $status with bad transcripts among the good ones, expected 1"
 mapfile -t out <"$scratch/out"
 [[ ${#out[@]} -eq 63 ]] || fail "--review: expected 3 + 60 lines, got ${#out[@]}"
-value='(0|[+-][1-9][0-9]?)'
+value='(~?)(0|[+-][1-9][0-9]?)'
 for i in "${!out[@]}"; do
   line=${out[$i]}
   number=$((i < 3 ? i + 1 : i - 2))
-  [[ $line =~ ^$number\ ([a-h][1-8])\ $value\ ([a-h][1-8])\ $value$ ]] || fail "--review line $((i + 1)): '$line'"
-  played=${BASH_REMATCH[2]}
-  best=${BASH_REMATCH[4]}
+  [[ $line =~ ^$number\ ([a-h][1-8])\ $value\ ([a-h][1-8])\ $value\ (none|inaccuracy|mistake)$ ]] ||
+    fail "--review line $((i + 1)): '$line'"
+  playedEstimate=${BASH_REMATCH[2]}
+  played=${BASH_REMATCH[3]}
+  bestEstimate=${BASH_REMATCH[5]}
+  best=${BASH_REMATCH[6]}
+  mark=${BASH_REMATCH[7]}
   ((best >= played)) || fail "--review: the best value below the one played: '$line'"
-  if [[ ${BASH_REMATCH[1]} == "${BASH_REMATCH[3]}" ]]; then
+  if [[ ${BASH_REMATCH[1]} == "${BASH_REMATCH[4]}" ]]; then
     ((best == played)) || fail "--review: the same square with two values: '$line'"
   fi
+  ((best > played)) || [[ $mark == none ]] || fail "--review: a mark on a move that lost nothing: '$line'"
+  # Before move n, 61 - n squares are empty.
+  empty=$((61 - number))
+  if ((empty <= 22)); then want=""; else want="~"; fi
+  [[ $bestEstimate == "$want" ]] || fail "--review: the best value at $empty empty squares: '$line'"
+  if ((empty <= 23)); then want=""; else want="~"; fi
+  [[ $playedEstimate == "$want" ]] || fail "--review: the value at $empty empty squares: '$line'"
 done
 [[ ${out[0]} == "1 f5 "* && ${out[2]} == "3 c3 "* ]] || fail "--review: the squares of the first game: ${out[*]:0:3}"
 # The last move fills the last square: the only move there, and the final difference.
-[[ ${out[62]} =~ ^60\ h1\ $value\ h1\ $value$ && ${BASH_REMATCH[1]} == "${BASH_REMATCH[2]}" ]] ||
+[[ ${out[62]} =~ ^60\ h1\ $value\ h1\ $value\ none$ && ${BASH_REMATCH[2]} == "${BASH_REMATCH[4]}" ]] ||
   fail "--review: the last move: '${out[62]}'"
 mapfile -t err <"$scratch/err"
 [[ ${#err[@]} -eq 2 ]] || fail "--review: expected 2 error lines, got: ${err[*]}"

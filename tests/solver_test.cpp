@@ -1,7 +1,7 @@
 // The exact solver on one thread against plain solvers that know nothing of its search: one over
 // the game's rules on positions with up to 10 empty squares, one over the engine's moves with 11
-// to 16, where the solver's table is at work below the first move, across passes, and in games
-// that end with squares left.
+// to 16, where the solver's table is at work below the first move, within a window, across
+// passes, and in games that end with squares left.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -94,6 +94,40 @@ TEST(EngineSolve, WithItsTableAtWorkScoresEqualAPlainSolver) {
     ASSERT_EQ(-PlainSolve(After(p, r.square)), *expected) << Text(p) << ": " << engine::SquareName(r.square);
   }
   EXPECT_EQ(found, wanted);
+}
+
+// Within a window, with the table at work from one solve to the next: the score where it lies
+// inside, else a bound on the side of it the window is, no further from the score than the
+// window's edge. A side with no move solves across its pass.
+TEST(EngineSolve, WithinAWindowTheScoreOrABoundOnItsSide) {
+  engine::Search solver(20);
+  PlainSolver plain(2'000'000);
+  int checked = 0;
+  for (const Position& p : RandomPositions(6, 83)) {
+    const int empty = p.EmptyCount();
+    if (empty < 6 || empty > 12 || GameOver(p)) continue;
+    const std::optional<int> truth = plain.Solve(p);
+    if (!truth) continue;
+    ++checked;
+    const std::pair<int, int> windows[] = {{*truth - 1, *truth + 1},  {*truth - 3, *truth - 1},
+                                           {*truth + 1, *truth + 3},  {-65, 65},
+                                           {*truth - 20, *truth - 6}, {*truth + 6, *truth + 20}};
+    for (const auto& [alpha, beta] : windows) {
+      SCOPED_TRACE(Text(p) + " in " + std::to_string(alpha) + ".." + std::to_string(beta));
+      const engine::SearchResult r = solver.Solve(p, alpha, beta, Clock::time_point::max(), nullptr);
+      ASSERT_FALSE(r.stopped);
+      if (*truth <= alpha) {
+        EXPECT_LE(r.score, alpha);
+        EXPECT_GE(r.score, *truth);
+      } else if (*truth >= beta) {
+        EXPECT_GE(r.score, beta);
+        EXPECT_LE(r.score, *truth);
+      } else {
+        EXPECT_EQ(r.score, *truth);
+      }
+    }
+  }
+  EXPECT_GE(checked, 20);
 }
 
 // Where the side to move must pass, and where each move but some leaves the other side to pass:

@@ -33,11 +33,13 @@
 //
 // With --review each line holds a game's transcript as the game copies it ("f5d6c3…", blanks and
 // capitals allowed; blank lines are skipped), and each move of it gets one line: its number, the
-// square played and its value, the best square and its value, the values being the final disc
-// difference for the side that moved with best play after the move, as the review window shows
-// them (solved from 16 empty squares, searched before):
+// square played and its value, the best square and its value, and the move's mark (mistake,
+// inaccuracy or none). The values are the final disc difference for the side that moved with
+// best play after the move, as the review window shows them: exact from 22 empty squares, and
+// before that the engine's estimates, written with a ~ in front:
 //
-//   31 b7 -6 a8 +2
+//   31 b7 -6 a8 +2 inaccuracy
+//   12 c3 ~-3 c3 ~-3 none
 //
 // A transcript that cannot be read gets one line on standard error naming the move where the
 // reading stopped; the other lines are still reviewed, and the exit status is then 1.
@@ -55,6 +57,7 @@
 #include "engine/engine.h"
 #include "record/transcript.h"
 #include "review/review.h"
+#include "review/work.h"
 
 namespace {
 
@@ -85,6 +88,16 @@ const char* Reason(TranscriptError error) {
   }
 }
 
+std::string ReviewValue(int value, bool exact) { return (exact ? "" : "~") + Signed(value); }
+
+const char* MarkName(review::Mark mark) {
+  switch (mark) {
+    case review::Mark::Mistake: return "mistake";
+    case review::Mark::Inaccuracy: return "inaccuracy";
+    default: return "none";
+  }
+}
+
 // --review: the verdict on every move of each transcript on standard input.
 int ReviewTranscripts() {
   std::string line;
@@ -105,12 +118,12 @@ int ReviewTranscripts() {
       allRead = false;
       continue;
     }
-    for (const review::Ply& ply : review::Plies(read.moves)) {
-      const review::Verdict v = *review::Judge(ply);
-      std::printf("%d %s %s %s %s\n", v.number, engine::SquareName(v.square).c_str(), Signed(v.value).c_str(),
-                  engine::SquareName(v.bestSquare).c_str(), Signed(v.bestValue).c_str());
-      std::fflush(stdout);
+    for (const review::Verdict& v : review::Review(review::Plies(read.moves))) {
+      std::printf("%d %s %s %s %s %s\n", v.number, engine::SquareName(v.square).c_str(),
+                  ReviewValue(v.value, v.exact).c_str(), engine::SquareName(v.bestSquare).c_str(),
+                  ReviewValue(v.bestValue, v.bestExact).c_str(), MarkName(v.mark));
     }
+    std::fflush(stdout);
   }
   return allRead ? 0 : 1;
 }

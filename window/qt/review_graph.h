@@ -32,6 +32,7 @@ class ReviewGraph final : public QWidget {
   void SetPoints(std::vector<GraphPoint> points, const QString& side);
   void SetSelected(int index);
   int Selected() const { return selected_; }
+  const std::vector<GraphPoint>& Points() const { return points_; }
   // Called with a move's index when the player chooses it on the graph.
   void SetChosen(std::function<void(int)> chosen) { chosen_ = std::move(chosen); }
   // Where move `index` is drawn, in this widget's pixels; nothing while it has no value.

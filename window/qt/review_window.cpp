@@ -458,6 +458,7 @@ void ReviewWindow::ShowGraph() {
   const QString sideName = SideName();
   std::vector<GraphPoint> points;
   std::optional<int> last;
+  bool lastExact = false;
   std::vector<const review::Verdict*> losses;
   const std::vector<std::optional<review::Verdict>>& verdicts = follower_.Verdicts();
   for (const auto& v : verdicts) {
@@ -468,6 +469,7 @@ void ReviewWindow::ShowGraph() {
     const int value = Seen(*v, v->value);
     points.push_back({value, v->exact, v->mark});
     last = value;
+    lastExact = v->exact;
     if (v->loss > 0) losses.push_back(&*v);
   }
   graph_->SetPoints(std::move(points), sideName);
@@ -487,7 +489,7 @@ void ReviewWindow::ShowGraph() {
                 .arg(LossText(v->loss, v->exact && v->bestExact));
   }
   if (!told.isEmpty()) description << QStringLiteral("損の大きい手 ") + told.join(QStringLiteral("、"));
-  if (last) description << QStringLiteral("最後は %1").arg(SignedText(*last));
+  if (last) description << QStringLiteral("最後は %1").arg(SignedText(*last, lastExact));
   if (!Complete() && !verdicts.empty()) description << QStringLiteral("検討中");
   SetDescription(graph_, description.join(QStringLiteral("。")));
 }

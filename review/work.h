@@ -1,0 +1,119 @@
+// The work a game's verdicts need, and the threads that do it.
+//
+// Two kinds of task, shared out so that the values show the end of the game first:
+//
+//   the chain   the game's positions from Settings::exactEmpties empty squares down, solved one
+//               after the other from the last back, on one thread with one table that each solve
+//               leaves to the next. A position is worth at least what its move played is, the
+//               value its successor proved: a null window above that asks whether it is worth
+//               more, and where it is, windows above each bound found climb to its value. Then
+//               the square reaching it is found in an order of the position's own.
+//   squares     the other squares of each position: solved outright where the position has
+//               Settings::everyExactEmpties empty squares or fewer, else searched to
+//               Settings::depth plies with a table of their own. Taken by every thread, the
+//               last moves' first.
+//
+// No task looks at the clock, and each estimate depends on its position alone, so the values are
+// the same however the tasks fall among the threads. Each task stores its result in the Values,
+// and what is there already is never worked out again.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/board.h"
+#include "engine/search.h"
+#include "review/review.h"
+#include "review/values.h"
+
+namespace review {
+
+// The chain's table: 2^21 entries, 32 MB, taken as the solves use it.
+inline constexpr int kChainTableBits = 21;
+
+class Work {
+ public:
+  // What the game `plies` needs that `values` lacks. Both outlive the work.
+  Work(const std::vector<Ply>& plies, Values& values);
+  Work(const Work&) = delete;
+  Work& operator=(const Work&) = delete;
+
+  enum class Step { Done, NoneLeft, Stopped };
+  // Does the next task: the chain's next position where `chain` is given and one is left, else the
+  // next square, solved with `chain` or else with `solver` (made here when first needed). Stopped
+  // when `stop` (which may be null) became true on the way: the task's result is then left out.
+  Step Next(engine::Search* chain, std::unique_ptr<engine::Search>& solver, const std::atomic<bool>* stop);
+  bool Empty() const;
+
+ private:
+  // A position of the game to solve, with its move played (kPass for the position after the last
+  // move) and where the value of the position the move leaves is found.
+  struct Solve {
+    engine::Position position;
+    int played = engine::kPass;
+    Successor next;
+  };
+  bool DoSolve(const Solve& task, engine::Search& chain, const std::atomic<bool>* stop);
+  bool DoEstimate(const engine::Position& child, const std::atomic<bool>* stop);
+
+  Values& values_;
+  const Settings settings_;
+  mutable std::mutex mutex_;
+  std::vector<Solve> chain_;
+  std::size_t chainTaken_ = 0;
+  // A square's position to solve, where every square is, or to search.
+  struct Square {
+    engine::Position child;
+    bool exact = false;
+  };
+  std::vector<Square> shared_;
+  std::size_t sharedTaken_ = 0;
+};
+
+// A table for the chain, with the patterns the solver orders its moves by. Made on the thread
+// that first needs it: the patterns are laid out at their first use.
+std::unique_ptr<engine::Search> ChainSearch();
+
+// Does `work` to its end on `threads` threads, the calling thread among them and the chain's.
+// `found` is called, on any of them, after each task that added values. False when stopped.
+bool Run(Work& work, engine::Search& chain, int threads, const std::atomic<bool>* stop,
+         const std::function<void()>& found);
+
+// The verdict on every move of a game, worked out at once on `threads` threads (0: every core the
+// process may use, as engine::CoresAvailable counts them).
+std::vector<Verdict> Review(const std::vector<Ply>& plies, const Settings& settings = {}, int threads = 0);
+
+// Works out a game's values on threads of their own. `found` is called on one of them after each
+// task that added values, `finished` once all are in. Stop() stops every thread at once and waits
+// for them; nothing is called after it returns. The chain's table is kept from one start to the
+// next.
+class Worker {
+ public:
+  using Found = std::function<void()>;
+  using Finished = std::function<void()>;
+
+  // On `threads` threads; 0 for every core the process may use (engine::CoresAvailable).
+  explicit Worker(int threads = 0) : threads_(threads) {}
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  ~Worker();
+
+  // Stops earlier work, then works out what `plies` need into `values`, which outlives the work.
+  void Start(std::vector<Ply> plies, Values& values, Found found, Finished finished);
+  void Stop();
+  bool Busy() const { return busy_.load(); }
+
+ private:
+  int threads_;
+  std::unique_ptr<engine::Search> chain_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> busy_{false};
+};
+
+}  // namespace review

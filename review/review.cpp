@@ -50,6 +50,7 @@ Summary Summarize(const std::vector<Verdict>& verdicts, std::int16_t color) {
     if (v.move.color != color) continue;
     ++s.moves;
     s.lost += v.loss;
+    if (v.loss > 0 && !(v.exact && v.bestExact)) s.lostExact = false;
     if (v.mark != Mark::None) ++s.marked;
     if (v.loss > 0 && (!s.worst || v.loss > s.worst->loss || (v.loss == s.worst->loss && v.number < s.worst->number)))
       s.worst = v;

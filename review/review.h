@@ -70,11 +70,11 @@ enum class Mark { None, Inaccuracy, Mistake };
 // 疑問手, 10 for a 悪手. An estimated loss is the difference of two searched values. Measured by
 // `zaruki-review-marks --games 20 --depth 10` (20 games of the engine against itself at mixed
 // levels, with mistakes; the reference the same review with every estimate searched 10 plies):
-// the estimates were off by 1.2 discs on average in a move's value and 1.1 in its loss. Of the
-// 100 estimated moves that truly lost 8 discs or more, a mark from 8 catches 76 (from 10 only 61),
-// with the 38 such solved moves 114 of 138 (83 %); of the 517 estimated moves that lost 2 or fewer
-// it marks one (none from 10). Every estimated move with a loss of 14 or more truly lost 10 or
-// more, as a solved 悪手 does (from 12, 43 of 45).
+// the estimates were off by 1.08 discs on average in a move's value and 0.84 in its loss. Of the
+// 93 estimated moves that truly lost 8 discs or more, a mark from 8 catches 78 (from 10 only 59),
+// with the 38 such solved moves 116 of 131 (88.5 %); of the 519 estimated moves that lost 2 or
+// fewer it marks one (none from 13). Every estimated move with a loss of 14 or more truly lost 10
+// or more, as a solved 悪手 does (from 12, 44 of 46).
 inline constexpr int kExactInaccuracy = 4;
 inline constexpr int kExactMistake = 10;
 inline constexpr int kSearchedInaccuracy = 8;
@@ -110,6 +110,7 @@ Mark MarkFor(int loss, bool exact);
 struct Summary {
   int moves = 0;                 // its moves judged
   int lost = 0;                  // discs lost by its moves, in all
+  bool lostExact = true;         // every loss in `lost` is exact, none an estimate
   int marked = 0;                // its moves with a mark
   std::optional<Verdict> worst;  // the move that lost most, the earliest of equals; none when none lost
 };

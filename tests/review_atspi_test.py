@@ -75,7 +75,7 @@ def review(reader):
     check(notice.name == f"検討完了 {accounts['白']} {accounts['黒']}",
           f"the summary spoken, {notice.name!r}, is not the accounts shown")
     for side, account in accounts.items():
-        check(re.fullmatch(side + r"：損 \d+石　印 \d+手　最大 (\d+手目 [a-h][1-8] \d+石|なし)", account),
+        check(re.fullmatch(side + r"：損 ≈?\d+石　印 \d+手　最大 (\d+手目 [a-h][1-8] ≈?\d+石|なし)", account),
               f"{side}'s account reads {account!r}")
 
     # Every row one line, against the game pasted.

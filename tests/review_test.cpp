@@ -484,6 +484,7 @@ Verdict Row(int number, std::int16_t color, int loss, bool exact = true) {
   v.move = {1, 1, color};
   v.loss = loss;
   v.exact = exact;
+  v.bestExact = exact;
   v.mark = review::MarkFor(loss, exact);
   return v;
 }
@@ -497,6 +498,7 @@ TEST(Review, SummaryForEachSide) {
   EXPECT_EQ(white.marked, 3);
   ASSERT_TRUE(white.worst);
   EXPECT_EQ(white.worst->number, 5);  // the earlier of two equal losses
+  EXPECT_TRUE(white.lostExact);
 
   const review::Summary black = review::Summarize(rows, BLACK);
   EXPECT_EQ(black.moves, 3);
@@ -504,6 +506,13 @@ TEST(Review, SummaryForEachSide) {
   EXPECT_EQ(black.marked, 2);
   ASSERT_TRUE(black.worst);
   EXPECT_EQ(black.worst->number, 6);
+  EXPECT_FALSE(black.lostExact);  // two of its losses are estimates
+  // A move whose own value is exact but whose best is an estimate lost an estimated amount; an
+  // estimated move that lost nothing leaves the total exact.
+  Verdict halfKnown = Row(9, WHITE, 4);
+  halfKnown.bestExact = false;
+  EXPECT_FALSE(review::Summarize({Row(1, WHITE, 6), halfKnown}, WHITE).lostExact);
+  EXPECT_TRUE(review::Summarize({Row(1, WHITE, 6), Row(3, WHITE, 0, false)}, WHITE).lostExact);
 
   const review::Summary flawless = review::Summarize({Row(1, WHITE, 0), Row(3, WHITE, 0)}, WHITE);
   EXPECT_EQ(flawless.moves, 2);

@@ -236,11 +236,11 @@ ReviewWindow::ReviewWindow(QWidget* gameWindow, Form1& form, Announcer* announce
 
   // The width from which the small board goes beside the accounts, each account then on a line of
   // its own, and the smallest the window can be laid out at, with the board above them.
-  const int accountWidth =
-      fontMetrics().horizontalAdvance(QStringLiteral("白：損 000石　印 00手　最大 00手目 a1 00石")) +
+  accountWidth_ =
+      fontMetrics().horizontalAdvance(QStringLiteral("白：損 ≈000石　印 00手　最大 00手目 a1 ≈00石")) +
       fontMetrics().height();
   wideFrom_ = layout->contentsMargins().left() + layout->contentsMargins().right() + board_->minimumSizeHint().width() +
-              middle_->spacing() + accountWidth;
+              middle_->spacing() + accountWidth_;
   middle_->setDirection(QBoxLayout::TopToBottom);
   least_ = layout->totalMinimumSize();
   setMinimumSize(least_);
@@ -312,8 +312,10 @@ void ReviewWindow::Arrange(QSize size) {
   middle_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
   // The small board grows with the window, so that its figures stay readable.
   const int margins = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+  // Beside the accounts it leaves each of them its line.
   board_->SetPreferredSide(narrow ? std::min(size.width() - margins, size.height() * 34 / 100)
-                                  : std::min(size.width() * 45 / 100, size.height() * 40 / 100));
+                                  : std::min({size.width() * 45 / 100, size.height() * 40 / 100,
+                                              size.width() - margins - middle_->spacing() - accountWidth_}));
 }
 
 void ReviewWindow::RowsChanged(std::size_t kept) {
@@ -502,9 +504,16 @@ QString ReviewWindow::SummaryLine(std::int16_t color) const {
   const review::Summary s = review::Summarize(known, color);
   const QString worst =
       s.worst
-          ? QStringLiteral("%1手目 %2 %3石").arg(s.worst->number).arg(SquareText(s.worst->square)).arg(s.worst->loss)
+          ? QStringLiteral("%1手目 %2 %3石")
+                .arg(s.worst->number)
+                .arg(SquareText(s.worst->square))
+                .arg(LossText(s.worst->loss, s.worst->exact && s.worst->bestExact))
           : QStringLiteral("なし");
-  return QStringLiteral("%1：損 %2石　印 %3手　最大 %4").arg(ColourText(color)).arg(s.lost).arg(s.marked).arg(worst);
+  return QStringLiteral("%1：損 %2石　印 %3手　最大 %4")
+      .arg(ColourText(color))
+      .arg(LossText(s.lost, s.lostExact))
+      .arg(s.marked)
+      .arg(worst);
 }
 
 void ReviewWindow::ShowAccount() {

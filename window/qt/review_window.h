@@ -109,6 +109,7 @@ class ReviewWindow final : public QDialog, private review::Follower::View {
   QBoxLayout* middle_ = nullptr;
   // Narrower than this, the small board goes above the accounts.
   int wideFrom_ = 0;
+  int accountWidth_ = 0;  // an account's line at its longest
   QSize least_;
   // Brings the graph and the accounts up to date once it runs out, while values come in.
   QTimer* pictures_ = nullptr;

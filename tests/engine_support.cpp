@@ -197,11 +197,3 @@ Position WithMoveAndEmpties(int empty, std::uint32_t seed) {
   return p;
 }
 
-int ThreadsNow() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-  }
-  return -1;
-}

@@ -85,7 +85,6 @@ int PlainSolve(const Position& p);
 // ---- Threads ----
 
 // The threads of this process, as the system counts them.
-int ThreadsNow();
 
 // How long a search that is working as it should may take to hear its stop or to end its helpers,
 // in a sanitizer build and on a busy machine included: several seconds, where it takes

@@ -27,6 +27,7 @@
 #include "review/work.h"
 #include "rules/game_state.h"
 #include "rules/rules.h"
+#include "tests/threads_now.h"
 #include "tests/watchdog.h"
 #include "window/null_window.h"
 
@@ -523,15 +524,6 @@ TEST(Review, SummaryForEachSide) {
 
 // ---- The work on its threads ----
 
-// The threads of this process, as the system counts them.
-int ThreadsNow() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-  }
-  return -1;
-}
 
 struct Collected {
   int found = 0;
@@ -577,7 +569,7 @@ TEST(Review, WorkerFillsInEveryValueOnItsThreadsAndSaysSo) {
     derived.push_back(*v);
   }
   EXPECT_EQ(derived, Judged(kPassingGame, kQuick));
-  EXPECT_EQ(ThreadsNow(), before) << "every thread joined";
+  EXPECT_EQ(ThreadsOnceJoined(before), before) << "every thread joined";
 
   // Started again on what it has: nothing to do, and done at once.
   const Collected again = RunToTheEnd(worker, plies, values);
@@ -602,7 +594,7 @@ TEST(Review, WorkerStopsEveryThreadAtOnce) {
   // Stopped with most of the work left, every thread joined, and nothing said once Stop() has
   // returned.
   EXPECT_FALSE(worker.Busy());
-  EXPECT_EQ(ThreadsNow(), before);
+  EXPECT_EQ(ThreadsOnceJoined(before), before);
   const int afterStop = found.load();
   EXPECT_EQ(finished.load(), 0);
   EXPECT_FALSE(review::Derive(plies, values).front().has_value());
@@ -632,7 +624,7 @@ TEST(Review, WorkerStopsEveryThreadAtOnce) {
     leftRunning.Start(
         plies, values, [] {}, [] {});
   });
-  EXPECT_EQ(ThreadsNow(), before);
+  EXPECT_EQ(ThreadsOnceJoined(before), before);
 }
 
 // The follower's work on threads of its own: every word reaches the follower only through the

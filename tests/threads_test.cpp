@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "tests/engine_support.h"
+#include "tests/threads_now.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ Seen WhileItRuns(const std::function<engine::SearchResult(const std::atomic<bool
   seen.threads = ThreadsNow() - before;
   stop = true;
   seen.result = AwaitOrEnd(search, kHeardWithin, "the stopped search");
-  EXPECT_EQ(ThreadsNow(), before) << "a thread of the search is still running";
+  EXPECT_EQ(ThreadsOnceJoined(before), before) << "a thread of the search is still running";
   return seen;
 }
 
@@ -286,7 +287,7 @@ TEST(EngineThreads, AStopSetBeforeTheSearchReachesEveryHelper) {
     EXPECT_TRUE(solved.stopped);
     EXPECT_TRUE(engine::Moves(late) & Bit(solved.square));
     EXPECT_LT(solved.nodes, 100u * engine::Search::kMostThreads);
-    EXPECT_EQ(ThreadsNow(), before);
+    EXPECT_EQ(ThreadsOnceJoined(before), before);
   }
 }
 

@@ -1481,22 +1481,32 @@ TEST_F(ReviewWindowOnScreen, AfterAWholeGameF3ShowsTheGraphAndTheList) {
   Key("F3");
   const std::string review = ReviewWindowId();
   ASSERT_FALSE(review.empty()) << "no window captioned 検討 appeared";
-  // The picture settles once every move is judged: unchanged for 3 s, longer than the slowest
-  // single move takes, even in a sanitized build on a busy machine.
+  // The picture settles once every move is judged: unchanged for longer than the slowest single
+  // step takes, a solve at 22 empty squares on a busy machine, which a sanitized build takes
+  // several times as long over.
+#ifdef ZARUKI_SANITIZED
+  constexpr auto kSettled = 15s;
+  constexpr auto kLimit = 150s;
+#else
+  constexpr auto kSettled = 3s;
+  constexpr auto kLimit = 60s;
+#endif
   std::optional<Image> last;
   ReviewSeen seen;
   auto changed = pressed;
   bool settled = false;
-  while (!settled && Clock::now() - pressed < 60s) {
+  while (!settled && Clock::now() - pressed < kLimit) {
     std::this_thread::sleep_for(500ms);
     std::optional<Image> shot = ShotOf(review);
     if (!shot) continue;
     if (!last || last->rgb != shot->rgb) changed = Clock::now();
     seen = ReadReview(*shot);
-    settled = Clock::now() - changed >= 3s && seen.curveColumns > 0;
+    settled = Clock::now() - changed >= kSettled && seen.curveColumns > 0;
     last = std::move(shot);
   }
-  ASSERT_TRUE(settled) << "the 検討 window still changes 60 s after F3: " << seen.Describe();
+  ASSERT_TRUE(settled) << "the 検討 window still changes "
+                       << std::chrono::duration_cast<std::chrono::seconds>(kLimit).count()
+                       << " s after F3: " << seen.Describe();
   std::cout << "[ review   ] the last change seen "
             << std::chrono::duration_cast<std::chrono::milliseconds>(changed - pressed).count()
             << " ms after F3 (screenshots every 0.5 s): " << seen.Describe() << "\n";

@@ -510,12 +510,6 @@ StageFit FitStage(const Options& o, int stage, const std::vector<const std::vect
   return f;
 }
 
-bool ReadNumber(const char* text, int& out) {
-  const std::string s = text;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return error == std::errc() && end == s.data() + s.size() && out > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -532,7 +526,7 @@ int main(int argc, char** argv) {
                   : arg == "--label-depth"   ? &o.labelDepth
                   : arg == "--rounds"        ? &o.rounds
                                              : nullptr;
-    if (option == nullptr || i + 1 >= argc || !ReadNumber(argv[++i], *option)) {
+    if (option == nullptr || i + 1 >= argc || !ReadPositive(argv[++i], *option)) {
       std::fprintf(stderr,
                    "usage: zaruki-fit-patterns [--games N] [--jobs J] [--work FOLDER] [--exact-empties E] "
                    "[--label-depth D] [--rounds R] > engine/patterns.bin\n");

@@ -136,12 +136,6 @@ std::array<double, 3> FitPlane(const std::vector<std::array<double, 3>>& points)
   return c;
 }
 
-bool ReadNumber(const char* text, int& out) {
-  const std::string s = text;
-  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return error == std::errc() && end == s.data() + s.size() && out > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +148,7 @@ int main(int argc, char** argv) {
                   : arg == "--jobs"    ? &jobs
                   : arg == "--deepest" ? &deepest
                                        : nullptr;
-    if (option == nullptr || i + 1 >= argc || !ReadNumber(argv[++i], *option) ||
+    if (option == nullptr || i + 1 >= argc || !ReadPositive(argv[++i], *option) ||
         deepest <= engine::kProbCutFewestPlies) {
       std::fprintf(stderr, "usage: zaruki-fit-probcut [--positions N] [--jobs J] [--deepest D] > engine/probcut.h\n");
       return 2;

@@ -4,11 +4,20 @@
 
 #include <atomic>
 #include <bit>
+#include <charconv>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "engine/board.h"
+
+// A whole number above zero, the whole of `text`: an option of the fitting tools.
+inline bool ReadPositive(const char* text, int& out) {
+  const char* end = text + std::strlen(text);
+  const auto [last, error] = std::from_chars(text, end, out);
+  return error == std::errc() && last == end && out > 0;
+}
 
 // One of `moves`, drawn with `rng`.
 inline int RandomMove(engine::Bits moves, std::mt19937& rng) {

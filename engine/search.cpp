@@ -99,8 +99,9 @@ SearchResult Search::Solve(const Position& p, Clock::time_point deadline, const 
 }
 
 SearchResult Search::Solve(const Position& p, int alpha, int beta, Clock::time_point deadline,
-                           const std::atomic<bool>* stop) {
+                           const std::atomic<bool>* stop, const std::atomic<bool>* halt) {
   budget_.Start(deadline, stop);
+  if (halt != nullptr) budget_.Ask(halt);
   SearchResult result;
   result.exact = true;
   result.depth = p.EmptyCount();

@@ -67,8 +67,10 @@ class Search {
   SearchResult Solve(const Position& p, Clock::time_point deadline, const std::atomic<bool>* stop);
   // The same within a window, on one thread: the final disc difference where it lies strictly
   // between `alpha` and `beta`, else a bound on it (at most `alpha`, or at least `beta`). A window
-  // around a score already half known costs a fraction of the whole solve.
-  SearchResult Solve(const Position& p, int alpha, int beta, Clock::time_point deadline, const std::atomic<bool>* stop);
+  // around a score already half known costs a fraction of the whole solve. `halt`, where given, ends
+  // it as the stop flag does: a question that another thread's answer may make needless.
+  SearchResult Solve(const Position& p, int alpha, int beta, Clock::time_point deadline, const std::atomic<bool>* stop,
+                     const std::atomic<bool>* halt = nullptr);
 
   // The value of the position by a full search of `depth` plies, with no deadline: in hundredths
   // of a disc, or the final disc difference times 100 where every line reaches the game's end.

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <optional>
 #include <system_error>
 #include <unordered_set>
 #include <utility>
 
 #include "engine/evaluation.h"
+#include "engine/score.h"
 
 namespace review {
 
@@ -66,8 +68,10 @@ Work::Work(const std::vector<Ply>& plies, Values& values) : values_(values), set
     const int played = SquareOf(plies[i].move);
     const int empty = p.EmptyCount();
     if (empty <= settings_.exactEmpties) {
+      // Solved, a position wants its best square only where the move played falls short of it.
+      const Successor next = SuccessorOf(plies, i);
       const Values::Known k = values_.Find(p);
-      if (!k.exact || k.best == engine::kPass) chain_.push_back({p, played, SuccessorOf(plies, i)});
+      if (!k.exact || (k.best == engine::kPass && PlayedValue(next) != k.exact)) chain_.push_back({p, played, next});
     }
     for (Bits left = engine::Moves(p) & ~engine::Bit(played); left != 0; left &= left - 1)
       square(After(p, std::countr_zero(left)), empty);
@@ -83,24 +87,101 @@ Work::Step Work::Next(engine::Search* chain, std::unique_ptr<engine::Search>& so
   std::unique_lock lock(mutex_);
   if (chain != nullptr && chainTaken_ < chain_.size()) {
     const Solve task = chain_[chainTaken_++];
+    solving_ = true;
     lock.unlock();
-    return DoSolve(task, *chain, stop) ? Step::Done : Step::Stopped;
+    const bool done = DoSolve(task, *chain, stop);
+    lock.lock();
+    solving_ = false;
+    changed_.notify_all();
+    return done ? Step::Done : Step::Stopped;
+  }
+  const auto own = [&]() -> engine::Search& {
+    if (chain != nullptr) return *chain;
+    if (!solver) solver = std::make_unique<engine::Search>(kSolverTableBits, nullptr, &engine::GamePatterns());
+    return *solver;
+  };
+  // The chain's question first: the chain is what the last values wait for.
+  if (question_ != nullptr) {
+    if (const Step step = Answer(*question_, own(), stop, lock); step != Step::NoneLeft) return step;
   }
   if (sharedTaken_ < shared_.size()) {
     const Square task = shared_[sharedTaken_++];
     lock.unlock();
     if (!task.exact) return DoEstimate(task.child, stop) ? Step::Done : Step::Stopped;
-    engine::Search* own = chain;
-    if (own == nullptr) {
-      if (!solver) solver = std::make_unique<engine::Search>(kSolverTableBits, nullptr, &engine::GamePatterns());
-      own = solver.get();
-    }
-    const engine::SearchResult r = own->Solve(task.child, Clock::time_point::max(), stop);
+    const engine::SearchResult r = own().Solve(task.child, Clock::time_point::max(), stop);
     if (r.stopped) return Step::Stopped;
     values_.SetExact(task.child, r.score);
     return Step::Done;
   }
-  return Step::NoneLeft;
+  return ChainOver() ? Step::NoneLeft : Step::Idle;
+}
+
+void Work::Wait() {
+  std::unique_lock lock(mutex_);
+  // A moment at most, so that a thread waiting here hears the stop flag soon.
+  changed_.wait_for(lock, std::chrono::milliseconds(20), [&] {
+    return ChainOver() || (question_ != nullptr && question_->better == engine::kPass &&
+                           question_->taken < question_->children.size());
+  });
+}
+
+Work::Step Work::Answer(Question& q, engine::Search& search, const std::atomic<bool>* stop,
+                        std::unique_lock<std::mutex>& lock) {
+  if (q.better != engine::kPass || q.stopped || q.taken == q.children.size()) return Step::NoneLeft;
+  const auto [square, child] = q.children[q.taken++];
+  ++q.answering;
+  lock.unlock();
+  bool better = false;
+  bool cut = false;
+  if (GameOver(child)) {
+    better = -engine::FinalScore(child) > q.played;
+  } else {
+    // Scores are even: a window from one odd number to the next asks whether the square is worth
+    // more than the move played.
+    const engine::SearchResult r =
+        search.Solve(child, -q.played - 2, -q.played, Clock::time_point::max(), stop, &q.halt);
+    cut = r.stopped;
+    better = !cut && r.score < -q.played;
+  }
+  lock.lock();
+  --q.answering;
+  // Cut off without the stop flag: halted, another square having been found better.
+  const bool stopped = cut && stop != nullptr && stop->load();
+  q.stopped = q.stopped || stopped;
+  if (better && q.better == engine::kPass) q.better = square;
+  if (better || stopped) q.halt.store(true);
+  changed_.notify_all();
+  return stopped ? Step::Stopped : Step::Helped;
+}
+
+std::optional<int> Work::AskBetter(const Position& p, int playedSquare, int played, engine::Search& chain,
+                                    const std::atomic<bool>* stop) {
+  Question q;
+  q.played = played;
+  {
+    // The likeliest to be better first, so that where one is, the others are halted soonest.
+    std::vector<std::pair<int, std::pair<int, Position>>> order;
+    engine::Search quick(kOrderTableBits, nullptr, &engine::GamePatterns());
+    for (Bits left = engine::Moves(p) & ~engine::Bit(playedSquare); left != 0; left &= left - 1) {
+      const int square = std::countr_zero(left);
+      const Position child = After(p, square);
+      order.push_back({quick.Value(child, kOrderDepth, stop), {square, child}});
+      if (quick.Stopped()) return std::nullopt;
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [guess, child] : order) q.children.push_back(child);
+  }
+  std::unique_lock lock(mutex_);
+  question_ = &q;
+  changed_.notify_all();
+  while (Answer(q, chain, stop, lock) != Step::NoneLeft) {
+  }
+  // Every answer in before the question goes: the threads still answering read its halt flag.
+  changed_.wait(lock, [&] { return q.answering == 0; });
+  question_ = nullptr;
+  changed_.notify_all();
+  if (q.better == engine::kPass && q.stopped) return std::nullopt;
+  return q.better;
 }
 
 bool Work::DoEstimate(const Position& child, const std::atomic<bool>* stop) {
@@ -114,38 +195,71 @@ bool Work::DoEstimate(const Position& child, const std::atomic<bool>* stop) {
   return true;
 }
 
+std::optional<int> Work::PlayedValue(const Successor& next) const {
+  const std::optional<int> after = next.over ? engine::FinalScore(next.position) : values_.Find(next.position).exact;
+  if (!after) return std::nullopt;
+  return next.sameSide ? *after : -*after;
+}
+
 bool Work::DoSolve(const Solve& task, engine::Search& chain, const std::atomic<bool>* stop) {
   const Clock::time_point never = Clock::time_point::max();
   const Position& p = task.position;
   // The value of the move played, for the side to move here: the value its successor proved.
+  if (stop != nullptr && stop->load()) return false;
   std::optional<int> played;
   if (task.played != engine::kPass) {
-    const Successor& next = task.next;
-    std::optional<int> after = next.over ? engine::FinalScore(next.position) : values_.Find(next.position).exact;
-    if (!after) {
+    played = PlayedValue(task.next);
+    if (!played) {
       // Not solved before this one as the chain goes, which it always is; solved here if need be.
-      const engine::SearchResult r = chain.Solve(next.position, -65, 65, never, stop);
+      const engine::SearchResult r = chain.Solve(task.next.position, -65, 65, never, stop);
       if (r.stopped) return false;
-      values_.SetExact(next.position, r.score);
-      after = r.score;
+      values_.SetExact(task.next.position, r.score);
+      played = task.next.sameSide ? r.score : -r.score;
     }
-    played = next.sameSide ? *after : -*after;
   }
-  // The position's value: at least the move played's. Scores are even, so a window from one odd
-  // number to the next asks whether it is more; where it is, the solver finds how much (climbing
-  // from the bound this window gives, two discs at a time, took half as long again).
-  std::optional<int> value = values_.Find(p).exact;
+  // The position's value: at least the move played's, which is asked of the other squares first.
+  const Values::Known stored = values_.Find(p);
+  std::optional<int> value = stored.exact;
   int found = engine::kPass;  // a square reaching it, where the solve gave one
   if (!value && played) {
-    const engine::SearchResult test = chain.Solve(p, *played, *played + 2, never, stop);
-    if (test.stopped) return false;
-    if (test.score <= *played) value = played;
+    const std::optional<int> better = AskBetter(p, task.played, *played, chain, stop);
+    if (!better) return false;
+    if (*better == engine::kPass) value = played;
+    found = *better;
   }
+  // Where the move played reaches the value, it is the one named best (Derive): another square is
+  // looked for only once a game played another move here.
+  if (value && played && *value == *played) {
+    if (!stored.exact) values_.SetExact(p, *value);
+    return true;
+  }
+  // Else it is at least two discs more than the move played's where a square is better. Scores are
+  // even, so a window from one odd number to the next asks only whether the value is above the
+  // even number between; such windows, from a search's guess, close in on it.
   if (!value) {
-    const engine::SearchResult r = chain.Solve(p, never, stop);
-    if (r.stopped) return false;
-    value = r.score;
-    found = r.square;
+    int lower = played ? *played + 2 : -64;
+    int upper = 64;
+    int guess = 0;
+    {
+      engine::Search quick(kEstimateTableBits, nullptr, &engine::GamePatterns());
+      const int depth = settings_.depth;
+      for (int d = depth % 2 == 0 ? 2 : 1; d < depth; d += 2) quick.Value(p, d, stop);
+      guess = std::clamp(engine::NearestEvenDiscs(quick.Value(p, depth, stop)), lower, upper);
+      if (quick.Stopped()) return false;
+    }
+    while (lower < upper) {
+      const int test = guess > lower ? guess - 1 : guess + 1;
+      const engine::SearchResult r = chain.Solve(p, test - 1, test + 1, never, stop);
+      if (r.stopped) return false;
+      if (r.score > test) {
+        lower = r.score;
+        found = r.square;
+      } else {
+        upper = r.score;
+      }
+      guess = std::clamp(r.score, lower, upper);
+    }
+    value = lower;
   }
 
   // The square named best: the first to reach the value in an order of the position's own, so
@@ -205,7 +319,8 @@ bool Run(Work& work, engine::Search& chain, int threads, const std::atomic<bool>
       const Work::Step step = work.Next(own, solver, stop);
       if (step == Work::Step::NoneLeft) return;
       if (step == Work::Step::Stopped) break;
-      if (found) found();
+      if (step == Work::Step::Idle) work.Wait();
+      if (step == Work::Step::Done && found) found();
     }
     stopped.store(true);
   };

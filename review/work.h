@@ -5,9 +5,10 @@
 //   the chain   the game's positions from Settings::exactEmpties empty squares down, solved one
 //               after the other from the last back, on one thread with one table that each solve
 //               leaves to the next. A position is worth at least what its move played is, the
-//               value its successor proved: a null window above that asks whether it is worth
-//               more, and where it is, windows above each bound found climb to its value. Then
-//               the square reaching it is found in an order of the position's own.
+//               value its successor proved: whether it is worth more is asked of each other
+//               square, a null window each, and every thread with nothing else to do takes some.
+//               Where one is better, the position is solved, and the square reaching its value is
+//               found in an order of the position's own.
 //   squares     the other squares of each position: solved outright where the position has
 //               Settings::everyExactEmpties empty squares or fewer, else searched to
 //               Settings::depth plies with a table of their own. Taken by every thread, the
@@ -19,11 +20,14 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/board.h"
@@ -43,11 +47,18 @@ class Work {
   Work(const Work&) = delete;
   Work& operator=(const Work&) = delete;
 
-  enum class Step { Done, NoneLeft, Stopped };
-  // Does the next task: the chain's next position where `chain` is given and one is left, else the
-  // next square, solved with `chain` or else with `solver` (made here when first needed). Stopped
-  // when `stop` (which may be null) became true on the way: the task's result is then left out.
+  // Done: a task added values. Helped: a square of the chain's question answered, which adds none.
+  // Idle: nothing to take until the chain asks or ends (never where `chain` is given).
+  enum class Step { Done, Helped, Idle, NoneLeft, Stopped };
+  // Does the next task: the chain's next position where `chain` is given and one is left, else a
+  // square of the chain's question, else the next square, solved with `chain` or else with
+  // `solver` (made here when first needed). Stopped when `stop` (which may be null) became true on
+  // the way: the task's result is then left out.
   Step Next(engine::Search* chain, std::unique_ptr<engine::Search>& solver, const std::atomic<bool>* stop);
+  // The threads the work is done on, which the chain's solves may share once the squares are all
+  // taken: 1 unless set.
+  // Waits, a moment at most, until there may be something for Next to take.
+  void Wait();
   bool Empty() const;
 
  private:
@@ -58,12 +69,38 @@ class Work {
     int played = engine::kPass;
     Successor next;
   };
+  // The value of a move, for the side that played it, where the position `next` it leads to is
+  // solved.
+  std::optional<int> PlayedValue(const Successor& next) const;
   bool DoSolve(const Solve& task, engine::Search& chain, const std::atomic<bool>* stop);
   bool DoEstimate(const engine::Position& child, const std::atomic<bool>* stop);
+
+  // The chain's question: is any of these squares better than the move played, worth `played`?
+  // Each is answered by whichever thread takes it; the first better one halts the rest.
+  struct Question {
+    std::vector<std::pair<int, engine::Position>> children;  // each square with the position it leaves
+    int played = 0;
+    std::size_t taken = 0;
+    int answering = 0;
+    int better = engine::kPass;  // a square found better
+    bool stopped = false;
+    std::atomic<bool> halt{false};
+  };
+  // A square of `p` better than `played`, the value of the move played, or kPass where none is:
+  // nullopt when stopped.
+  std::optional<int> AskBetter(const engine::Position& p, int playedSquare, int played, engine::Search& chain,
+                                const std::atomic<bool>* stop);
+  // Takes the question's next square and answers it with `search`, the lock held but while it
+  // solves: Helped, Stopped, or NoneLeft when there is none to take.
+  Step Answer(Question& q, engine::Search& search, const std::atomic<bool>* stop, std::unique_lock<std::mutex>& lock);
+  bool ChainOver() const { return chainTaken_ == chain_.size() && question_ == nullptr && !solving_; }
 
   Values& values_;
   const Settings settings_;
   mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  Question* question_ = nullptr;
+  bool solving_ = false;  // the chain's thread is at a position
   std::vector<Solve> chain_;
   std::size_t chainTaken_ = 0;
   // A square's position to solve, where every square is, or to search.

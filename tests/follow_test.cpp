@@ -66,6 +66,8 @@ class StepRunner final : public review::Runner {
         later_.push_back(finished_);
         break;
       case review::Work::Step::Stopped: ADD_FAILURE() << "stopped with no stop"; break;
+      case review::Work::Step::Helped:
+      case review::Work::Step::Idle: ADD_FAILURE() << "the chain's thread helped or waited"; break;
     }
     return true;
   }

@@ -72,6 +72,10 @@ class Search {
   SearchResult Solve(const Position& p, int alpha, int beta, Clock::time_point deadline, const std::atomic<bool>* stop,
                      const std::atomic<bool>* halt = nullptr);
 
+  // A search of its own for another thread, sharing this one's table and judgement: what the one
+  // learns of a position the other finds there.
+  std::unique_ptr<Search> Partner() const { return Helper(); }
+
   // The value of the position by a full search of `depth` plies, with no deadline: in hundredths
   // of a disc, or the final disc difference times 100 where every line reaches the game's end.
   int Value(const Position& p, int depth);

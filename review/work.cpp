@@ -314,7 +314,8 @@ bool Run(Work& work, engine::Search& chain, int threads, const std::atomic<bool>
          const std::function<void()>& found) {
   std::atomic<bool> stopped{false};
   const auto loop = [&](engine::Search* own) {
-    std::unique_ptr<engine::Search> solver;
+    // The other threads solve with the chain's table, each with a search of its own.
+    std::unique_ptr<engine::Search> solver = own == nullptr ? chain.Partner() : nullptr;
     while (!(stop != nullptr && stop->load())) {
       const Work::Step step = work.Next(own, solver, stop);
       if (step == Work::Step::NoneLeft) return;

@@ -14,6 +14,7 @@
 //     lose 2 or fewer, how many it marks, exact and estimated apart;
 //   - for the estimated moves, what a mark from each loss up would catch and wrongly catch, and
 //     how many of the moves it marks truly lose 10 discs or more, to choose the thresholds by;
+//   - each move it marks that truly loses 2 discs or fewer, with both losses, to look at;
 //   - on every game, white's losses less black's against the opening's value less the result:
 //     the largest difference, which is 0 where the losses add up.
 //
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
       }
       if (t.loss >= 8) (exact ? bigExact : bigEstimated).Add(marked);
       if (t.loss <= 2) (exact ? smallExact : smallEstimated).Add(marked);
+      if (t.loss <= 2 && marked) {
+        std::printf("game %2d: move %d (%d empty squares) marked, losing %d by the review and %d by the reference\n",
+                    game, v.number, v.before.EmptyCount(), v.loss, t.loss);
+      }
     }
     // The opening's value for white, and the result for white.
     const review::Verdict& first = got.front();

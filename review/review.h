@@ -45,14 +45,15 @@ int SquareOf(const Move& move);
 
 // From this many empty squares down every position of the game is solved to the end: the value of
 // the move played and the best value are exact. On this machine (2 cores) the game's positions
-// from 22 empty squares down take about a second together, solved from the end backwards with one
-// table, each in a narrow window around the value its successor proved; at 24 a single position
-// takes 10 to 30 s.
+// from 22 empty squares down take 0.5 to 9 s together, solved from the end backwards with one
+// table: each position's other squares asked at once, on every thread, whether one beats the value
+// the move played proved; at 24 a single position takes 10 to 30 s.
 inline constexpr int kExactEmpties = 22;
 // From this many empty squares down every other square's value is exact too; between this and
 // kExactEmpties the other squares are estimates, never above the exact best. Solving every square
-// of a position costs 0.1 to 0.3 s at 19 empty squares, 0.6 to 1.5 s at 20 and 4 to 8 s at 22.
-inline constexpr int kEveryExactEmpties = 19;
+// of a position costs 0.05 to 0.15 s at 18 empty squares, 0.1 to 0.3 s at 19, 0.6 to 1.5 s at 20
+// and 4 to 8 s at 22; from 19 it took a whole game past 10 s on this machine.
+inline constexpr int kEveryExactEmpties = 18;
 // Before kExactEmpties, the plies of the search of the position each square leaves.
 inline constexpr int kSearchDepth = 8;
 

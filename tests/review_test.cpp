@@ -340,9 +340,9 @@ TEST(Review, OneValueAPositionAndTheLossesAddUpToTheResult) {
 }
 
 // Solved from 22 empty squares, by the number itself: from there the best value, and the value of
-// every move that leaves 22 or fewer; every square's value from 19; between the two, the move
+// every move that leaves 22 or fewer; every square's value from 18; between the two, the move
 // played and the best square only.
-TEST(Review, ExactFromTwentyTwoEmptySquaresEverySquareFromNineteen) {
+TEST(Review, ExactFromTwentyTwoEmptySquaresEverySquareFromEighteen) {
   for (const Verdict& v : Judged(kLevelGame)) {
     SCOPED_TRACE("move " + std::to_string(v.number));
     const int empty = v.before.EmptyCount();
@@ -350,7 +350,7 @@ TEST(Review, ExactFromTwentyTwoEmptySquaresEverySquareFromNineteen) {
     EXPECT_EQ(v.exact, empty - 1 <= 22);
     for (int square = 0; square < 64; ++square) {
       if (!v.values[square]) continue;
-      const bool expected = empty <= 19 || (empty <= 22 && (square == v.square || square == v.bestSquare)) ||
+      const bool expected = empty <= 18 || (empty <= 22 && (square == v.square || square == v.bestSquare)) ||
                             (square == v.square && v.exact);
       EXPECT_EQ(v.exactValues[square], expected) << square;
     }

@@ -33,6 +33,39 @@ struct PositionHash {
   std::size_t operator()(const Position& p) const { return static_cast<std::size_t>(engine::Key(p)); }
 };
 
+// The value of a search of `depth` plies, in hundredths of a disc, after shallower ones that leave
+// the table the moves to try first in the deeper ones; nullopt when stopped.
+std::optional<int> Searched(const Position& p, int depth, const std::atomic<bool>* stop) {
+  engine::Search search(kEstimateTableBits, nullptr, &engine::GamePatterns());
+  for (int d = depth % 2 == 0 ? 2 : 1; d < depth; d += 2) search.Value(p, d, stop);
+  const int value = search.Value(p, depth, stop);
+  if (search.Stopped()) return std::nullopt;
+  return value;
+}
+
+// Each square of `p` with the position it leaves, in an order of the position's own: by a short
+// search of each, the likeliest best first. Nullopt when stopped.
+std::optional<std::vector<std::pair<int, Position>>> InOrder(const Position& p, const std::atomic<bool>* stop) {
+  struct Guessed {
+    int guess;  // for the side to move in the position the square leaves
+    int square;
+    Position child;
+  };
+  std::vector<Guessed> guessed;
+  engine::Search quick(kOrderTableBits, nullptr, &engine::GamePatterns());
+  for (Bits left = engine::Moves(p); left != 0; left &= left - 1) {
+    const int square = std::countr_zero(left);
+    const Position child = After(p, square);
+    guessed.push_back({quick.Value(child, kOrderDepth, stop), square, child});
+    if (quick.Stopped()) return std::nullopt;
+  }
+  std::stable_sort(guessed.begin(), guessed.end(),
+                   [](const Guessed& a, const Guessed& b) { return a.guess < b.guess; });
+  std::vector<std::pair<int, Position>> out;
+  for (const Guessed& g : guessed) out.emplace_back(g.square, g.child);
+  return out;
+}
+
 }  // namespace
 
 std::unique_ptr<engine::Search> ChainSearch() {
@@ -119,15 +152,13 @@ Work::Step Work::Next(engine::Search* chain, std::unique_ptr<engine::Search>& so
 void Work::Wait() {
   std::unique_lock lock(mutex_);
   // A moment at most, so that a thread waiting here hears the stop flag soon.
-  changed_.wait_for(lock, std::chrono::milliseconds(20), [&] {
-    return ChainOver() || (question_ != nullptr && question_->better == engine::kPass &&
-                           question_->taken < question_->children.size());
-  });
+  changed_.wait_for(lock, std::chrono::milliseconds(20),
+                    [&] { return ChainOver() || (question_ != nullptr && question_->Open()); });
 }
 
 Work::Step Work::Answer(Question& q, engine::Search& search, const std::atomic<bool>* stop,
                         std::unique_lock<std::mutex>& lock) {
-  if (q.better != engine::kPass || q.stopped || q.taken == q.children.size()) return Step::NoneLeft;
+  if (!q.Open()) return Step::NoneLeft;
   const auto [square, child] = q.children[q.taken++];
   ++q.answering;
   lock.unlock();
@@ -154,22 +185,14 @@ Work::Step Work::Answer(Question& q, engine::Search& search, const std::atomic<b
   return stopped ? Step::Stopped : Step::Helped;
 }
 
-std::optional<int> Work::AskBetter(const Position& p, int playedSquare, int played, engine::Search& chain,
-                                    const std::atomic<bool>* stop) {
+std::optional<int> Work::AskBetter(const Squares& squares, int playedSquare, int played, engine::Search& chain,
+                                   const std::atomic<bool>* stop) {
   Question q;
   q.played = played;
-  {
-    // The likeliest to be better first, so that where one is, the others are halted soonest.
-    std::vector<std::pair<int, std::pair<int, Position>>> order;
-    engine::Search quick(kOrderTableBits, nullptr, &engine::GamePatterns());
-    for (Bits left = engine::Moves(p) & ~engine::Bit(playedSquare); left != 0; left &= left - 1) {
-      const int square = std::countr_zero(left);
-      const Position child = After(p, square);
-      order.push_back({quick.Value(child, kOrderDepth, stop), {square, child}});
-      if (quick.Stopped()) return std::nullopt;
-    }
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [guess, child] : order) q.children.push_back(child);
+  // In the squares' order, the likeliest best first: where one is better, the others are halted
+  // soonest.
+  for (const auto& square : squares) {
+    if (square.first != playedSquare) q.children.push_back(square);
   }
   std::unique_lock lock(mutex_);
   question_ = &q;
@@ -185,13 +208,9 @@ std::optional<int> Work::AskBetter(const Position& p, int playedSquare, int play
 }
 
 bool Work::DoEstimate(const Position& child, const std::atomic<bool>* stop) {
-  engine::Search search(kEstimateTableBits, nullptr, &engine::GamePatterns());
-  const int depth = settings_.depth;
-  // Shallower searches first leave the table the moves to try first in the deeper ones.
-  for (int d = depth % 2 == 0 ? 2 : 1; d < depth; d += 2) search.Value(child, d, stop);
-  const int value = search.Value(child, depth, stop);
-  if (search.Stopped()) return false;
-  values_.SetEstimate(child, value);
+  const std::optional<int> value = Searched(child, settings_.depth, stop);
+  if (!value) return false;
+  values_.SetEstimate(child, *value);
   return true;
 }
 
@@ -220,9 +239,12 @@ bool Work::DoSolve(const Solve& task, engine::Search& chain, const std::atomic<b
   // The position's value: at least the move played's, which is asked of the other squares first.
   const Values::Known stored = values_.Find(p);
   std::optional<int> value = stored.exact;
-  int found = engine::kPass;  // a square reaching it, where the solve gave one
+  int found = engine::kPass;     // a square reaching it, where the solve gave one
+  std::optional<Squares> order;  // worked out once needed
   if (!value && played) {
-    const std::optional<int> better = AskBetter(p, task.played, *played, chain, stop);
+    order = InOrder(p, stop);
+    if (!order) return false;
+    const std::optional<int> better = AskBetter(*order, task.played, *played, chain, stop);
     if (!better) return false;
     if (*better == engine::kPass) value = played;
     found = *better;
@@ -239,14 +261,9 @@ bool Work::DoSolve(const Solve& task, engine::Search& chain, const std::atomic<b
   if (!value) {
     int lower = played ? *played + 2 : -64;
     int upper = 64;
-    int guess = 0;
-    {
-      engine::Search quick(kEstimateTableBits, nullptr, &engine::GamePatterns());
-      const int depth = settings_.depth;
-      for (int d = depth % 2 == 0 ? 2 : 1; d < depth; d += 2) quick.Value(p, d, stop);
-      guess = std::clamp(engine::NearestEvenDiscs(quick.Value(p, depth, stop)), lower, upper);
-      if (quick.Stopped()) return false;
-    }
+    const std::optional<int> searched = Searched(p, settings_.depth, stop);
+    if (!searched) return false;
+    int guess = std::clamp(engine::NearestEvenDiscs(*searched), lower, upper);
     while (lower < upper) {
       const int test = guess > lower ? guess - 1 : guess + 1;
       const engine::SearchResult r = chain.Solve(p, test - 1, test + 1, never, stop);
@@ -265,42 +282,28 @@ bool Work::DoSolve(const Solve& task, engine::Search& chain, const std::atomic<b
   // The square named best: the first to reach the value in an order of the position's own, so
   // that among equals it never depends on what the table held, on the move played, or on what was
   // solved before. The move played where it is as good is named in its place (Derive).
-  struct Try {
-    int square;
-    Position child;
-    int guess;
-  };
-  std::vector<Try> order;
-  {
-    engine::Search quick(kOrderTableBits, nullptr, &engine::GamePatterns());
-    for (Bits left = engine::Moves(p); left != 0; left &= left - 1) {
-      const int square = std::countr_zero(left);
-      const Position child = After(p, square);
-      order.push_back({square, child, -quick.Value(child, kOrderDepth, stop)});
-      if (quick.Stopped()) return false;
-    }
-  }
-  std::stable_sort(order.begin(), order.end(), [](const Try& a, const Try& b) { return a.guess > b.guess; });
+  if (!order) order = InOrder(p, stop);
+  if (!order) return false;
   int bestSquare = engine::kPass;
-  for (const Try& t : order) {
+  for (const auto& [square, child] : *order) {
     bool reaches;
-    if (t.square == task.played) {
+    if (square == task.played) {
       reaches = *played == *value;
-    } else if (t.square == found) {
+    } else if (square == found) {
       reaches = true;
-    } else if (GameOver(t.child)) {
-      reaches = -engine::FinalScore(t.child) == *value;
-    } else if (const std::optional<int> known = values_.Find(t.child).exact) {
+    } else if (GameOver(child)) {
+      reaches = -engine::FinalScore(child) == *value;
+    } else if (const std::optional<int> known = values_.Find(child).exact) {
       reaches = -*known == *value;
     } else {
       // Scores are even: a window from one odd number to the next asks whether the square reaches
       // the value, the most any square can.
-      const engine::SearchResult r = chain.Solve(t.child, -*value, -*value + 2, never, stop);
+      const engine::SearchResult r = chain.Solve(child, -*value, -*value + 2, never, stop);
       if (r.stopped) return false;
       reaches = r.score <= -*value;
     }
     if (reaches) {
-      bestSquare = t.square;
+      bestSquare = square;
       break;
     }
   }

@@ -75,21 +75,25 @@ class Work {
   bool DoSolve(const Solve& task, engine::Search& chain, const std::atomic<bool>* stop);
   bool DoEstimate(const engine::Position& child, const std::atomic<bool>* stop);
 
+  // Each square of a position with the position it leaves.
+  using Squares = std::vector<std::pair<int, engine::Position>>;
   // The chain's question: is any of these squares better than the move played, worth `played`?
   // Each is answered by whichever thread takes it; the first better one halts the rest.
   struct Question {
-    std::vector<std::pair<int, engine::Position>> children;  // each square with the position it leaves
+    Squares children;
     int played = 0;
     std::size_t taken = 0;
     int answering = 0;
     int better = engine::kPass;  // a square found better
     bool stopped = false;
     std::atomic<bool> halt{false};
+    // A square is left to take.
+    bool Open() const { return better == engine::kPass && !stopped && taken < children.size(); }
   };
-  // A square of `p` better than `played`, the value of the move played, or kPass where none is:
-  // nullopt when stopped.
-  std::optional<int> AskBetter(const engine::Position& p, int playedSquare, int played, engine::Search& chain,
-                                const std::atomic<bool>* stop);
+  // A square of `squares`, but `playedSquare`, better than `played`, the value of the move played,
+  // or kPass where none is: nullopt when stopped.
+  std::optional<int> AskBetter(const Squares& squares, int playedSquare, int played, engine::Search& chain,
+                               const std::atomic<bool>* stop);
   // Takes the question's next square and answers it with `search`, the lock held but while it
   // solves: Helped, Stopped, or NoneLeft when there is none to take.
   Step Answer(Question& q, engine::Search& search, const std::atomic<bool>* stop, std::unique_lock<std::mutex>& lock);

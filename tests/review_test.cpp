@@ -524,7 +524,6 @@ TEST(Review, SummaryForEachSide) {
 
 // ---- The work on its threads ----
 
-
 struct Collected {
   int found = 0;
   int finished = 0;

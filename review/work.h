@@ -55,8 +55,6 @@ class Work {
   // `solver` (made here when first needed). Stopped when `stop` (which may be null) became true on
   // the way: the task's result is then left out.
   Step Next(engine::Search* chain, std::unique_ptr<engine::Search>& solver, const std::atomic<bool>* stop);
-  // The threads the work is done on, which the chain's solves may share once the squares are all
-  // taken: 1 unless set.
   // Waits, a moment at most, until there may be something for Next to take.
   void Wait();
   bool Empty() const;

@@ -256,25 +256,34 @@ bool Work::DoSolve(const Solve& task, engine::Search& chain, const std::atomic<b
     return true;
   }
   // Else it is at least two discs more than the move played's where a square is better. Scores are
-  // even, so a window from one odd number to the next asks only whether the value is above the
-  // even number between; such windows, from a search's guess, close in on it.
+  // even, so each step asks whether the value is above an odd number, from a search's guess, until
+  // the bounds meet. A step is a question to every square, shared among the threads as the one
+  // above: where none is above, the proof that takes longest, each thread proves its own squares.
   if (!value) {
     int lower = played ? *played + 2 : -64;
     int upper = 64;
     const std::optional<int> searched = Searched(p, settings_.depth, stop);
     if (!searched) return false;
     int guess = std::clamp(engine::NearestEvenDiscs(*searched), lower, upper);
+    if (!order) order = InOrder(p, stop);
+    if (!order) return false;
     while (lower < upper) {
       const int test = guess > lower ? guess - 1 : guess + 1;
-      const engine::SearchResult r = chain.Solve(p, test - 1, test + 1, never, stop);
-      if (r.stopped) return false;
-      if (r.score > test) {
-        lower = r.score;
-        found = r.square;
-      } else {
-        upper = r.score;
+      // The square known to reach the lower bound first: the likeliest to be above it.
+      Squares squares;
+      if (found != engine::kPass) squares.emplace_back(found, After(p, found));
+      for (const auto& square : *order) {
+        if (square.first != found) squares.push_back(square);
       }
-      guess = std::clamp(r.score, lower, upper);
+      const std::optional<int> above = AskBetter(squares, engine::kPass, test - 1, chain, stop);
+      if (!above) return false;
+      if (*above != engine::kPass) {
+        lower = test + 1;
+        found = *above;
+      } else {
+        upper = test - 1;
+      }
+      guess = std::clamp(guess, lower, upper);
     }
     value = lower;
   }

@@ -7,8 +7,9 @@
 //               leaves to the next. A position is worth at least what its move played is, the
 //               value its successor proved: whether it is worth more is asked of each other
 //               square, a null window each, and every thread with nothing else to do takes some.
-//               Where one is better, the position is solved, and the square reaching its value is
-//               found in an order of the position's own.
+//               Where one is better, the position is solved by more such questions, each whether
+//               some square is above a bound, and the square reaching its value is found in an
+//               order of the position's own.
 //   squares     the other squares of each position: solved outright where the position has
 //               Settings::everyExactEmpties empty squares or fewer, else searched to
 //               Settings::depth plies with a table of their own. Taken by every thread, the

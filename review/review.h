@@ -12,9 +12,9 @@
 //
 // Positions with kExactEmpties empty squares or fewer are solved to the end of the game: their
 // values, the move played's and the best, are exact. Before that a square's value is a search of
-// kSearchDepth plies of the position it leaves, with the patterns' evaluation: an estimate. No
-// clock is involved anywhere, so the same game always gets the same values, however busy the
-// machine is and on however many cores (values.h, work.h).
+// kSearchDepth plies of the position it leaves, with the patterns' evaluation and the selective
+// cuts the top level makes: an estimate. No clock is involved anywhere, so the same game always
+// gets the same values, however busy the machine is and on however many cores (values.h, work.h).
 #pragma once
 
 #include <array>
@@ -54,14 +54,20 @@ inline constexpr int kExactEmpties = 22;
 // of a position costs 0.05 to 0.15 s at 18 empty squares, 0.1 to 0.3 s at 19, 0.6 to 1.5 s at 20
 // and 4 to 8 s at 22; from 19 it took a whole game past 10 s on this machine.
 inline constexpr int kEveryExactEmpties = 18;
-// Before kExactEmpties, the plies of the search of the position each square leaves.
-inline constexpr int kSearchDepth = 8;
+// Before kExactEmpties, the plies of the search of the position each square leaves, and how
+// selectively it searches (engine::Search::SetSelectivity; 0 for a full search). Against a full
+// search of 12 plies (`zaruki-review-marks`, below), 10 plies with the top level's cuts are as
+// close as 8 in full, 1.19 discs off in a move's value against 1.18, in little more than half the
+// time; 8 with the cuts take a quarter of it but are 1.37 off and mark 4 moves that lost 2 or fewer.
+inline constexpr int kSearchDepth = 10;
+inline constexpr double kSearchSelectivity = 1.0;
 
 // How the review works a game out; the game's own unless a test or a tool asks for another.
 struct Settings {
   int exactEmpties = kExactEmpties;
   int everyExactEmpties = kEveryExactEmpties;
   int depth = kSearchDepth;
+  double selectivity = kSearchSelectivity;
 };
 
 // How bad a move is, by the discs it lost.
@@ -69,13 +75,13 @@ enum class Mark { None, Inaccuracy, Mistake };
 
 // The losses that earn a mark. A solved loss is certain, so a few discs already count: 4 for a
 // 疑問手, 10 for a 悪手. An estimated loss is the difference of two searched values. Measured by
-// `zaruki-review-marks --games 20 --depth 10` (20 games of the engine against itself at mixed
-// levels, with mistakes; the reference the same review with every estimate searched 10 plies):
-// the estimates were off by 1.08 discs on average in a move's value and 0.84 in its loss. Of the
-// 93 estimated moves that truly lost 8 discs or more, a mark from 8 catches 78 (from 10 only 59),
-// with the 38 such solved moves 116 of 131 (88.5 %); of the 519 estimated moves that lost 2 or
-// fewer it marks one (none from 13). Every estimated move with a loss of 14 or more truly lost 10
-// or more, as a solved 悪手 does (from 12, 44 of 46).
+// `zaruki-review-marks --games 20 --depth 12` (20 games of the engine against itself at mixed
+// levels, with mistakes; the reference the same review with every estimate searched 12 plies in
+// full): the estimates were off by 1.19 discs on average in a move's value and 0.90 in its loss.
+// Of the 89 estimated moves that truly lost 8 discs or more, a mark from 8 catches 77 (from 10
+// only 60), with the 38 such solved moves 115 of 127 (90.6 %); of the 539 estimated moves that
+// lost 2 or fewer it marks one (none from 10). Of the estimated moves with a loss of 14 or more, 40 of 41 truly lost 10 or more, as a solved
+// 悪手 does (from 12, 47 of 50).
 inline constexpr int kExactInaccuracy = 4;
 inline constexpr int kExactMistake = 10;
 inline constexpr int kSearchedInaccuracy = 8;

@@ -33,10 +33,13 @@ struct PositionHash {
   std::size_t operator()(const Position& p) const { return static_cast<std::size_t>(engine::Key(p)); }
 };
 
-// The value of a search of `depth` plies, in hundredths of a disc, after shallower ones that leave
-// the table the moves to try first in the deeper ones; nullopt when stopped.
-std::optional<int> Searched(const Position& p, int depth, const std::atomic<bool>* stop) {
+// The value of a search of the settings' depth and selectivity, in hundredths of a disc, after
+// shallower ones that leave the table the moves to try first in the deeper ones; nullopt when
+// stopped.
+std::optional<int> Searched(const Position& p, const Settings& settings, const std::atomic<bool>* stop) {
+  const int depth = settings.depth;
   engine::Search search(kEstimateTableBits, nullptr, &engine::GamePatterns());
+  search.SetSelectivity(settings.selectivity);
   for (int d = depth % 2 == 0 ? 2 : 1; d < depth; d += 2) search.Value(p, d, stop);
   const int value = search.Value(p, depth, stop);
   if (search.Stopped()) return std::nullopt;
@@ -208,7 +211,7 @@ std::optional<int> Work::AskBetter(const Squares& squares, int playedSquare, int
 }
 
 bool Work::DoEstimate(const Position& child, const std::atomic<bool>* stop) {
-  const std::optional<int> value = Searched(child, settings_.depth, stop);
+  const std::optional<int> value = Searched(child, settings_, stop);
   if (!value) return false;
   values_.SetEstimate(child, *value);
   return true;
@@ -262,7 +265,7 @@ bool Work::DoSolve(const Solve& task, engine::Search& chain, const std::atomic<b
   if (!value) {
     int lower = played ? *played + 2 : -64;
     int upper = 64;
-    const std::optional<int> searched = Searched(p, settings_.depth, stop);
+    const std::optional<int> searched = Searched(p, settings_, stop);
     if (!searched) return false;
     int guess = std::clamp(engine::NearestEvenDiscs(*searched), lower, upper);
     if (!order) order = InOrder(p, stop);

@@ -210,8 +210,9 @@ TEST(Review, SolvedValuesEqualAPlainSolverWhereTheOtherSquaresAreEstimates) {
 // ---- Estimates ----
 
 // Before 22 empty squares each other square's value written out here: the position after the
-// square, searched 8 plies with the patterns on a table of its own for the side to move there,
-// turned round for the side that moved and rounded to the nearest disc, halves away from zero.
+// square, searched 10 plies with the patterns, selectively, on a table of its own that searches of
+// 2, 4, 6 and 8 plies filled first, for the side to move there, turned round for the side that moved
+// and rounded to the nearest disc, halves away from zero.
 // From 22 down the same, never above the exact best. The moves are from the opening, the middle
 // game, the last before the solved ones, and the first three solved.
 TEST(Review, EstimatesAreTheNegatedSearchOfEachSquaresPosition) {
@@ -227,7 +228,10 @@ TEST(Review, EstimatesAreTheNegatedSearchOfEachSquaresPosition) {
     for (int square = 0; square < 64; ++square) {
       if (!(legal & Bit(square)) || square == v.square) continue;
       engine::Search search(16, nullptr, &engine::GamePatterns());
-      const int forTheOtherSide = search.Value(After(v.before, square), 8);
+      search.SetSelectivity(1.0);
+      const Position child = After(v.before, square);
+      for (const int depth : {2, 4, 6, 8}) search.Value(child, depth);
+      const int forTheOtherSide = search.Value(child, 10);
       int expected = static_cast<int>(std::lround(-forTheOtherSide / 100.0));
       if (empty <= 22) {
         if (square == v.bestSquare) continue;

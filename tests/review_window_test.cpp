@@ -479,7 +479,8 @@ TEST_F(ReviewTest, TheGraphDrawsTheSideAheadAboveZero) {
     const QPointF point = *graph->PointAt(i);
     EXPECT_EQ(point.y() < zero, value > 0);
     EXPECT_LT(grey(point), 170) << "the point is drawn where it is said to be";
-    EXPECT_EQ(grey(QPointF(point.x(), 2 * zero - point.y())), 255) << "nothing on the other side";
+    // Mirrored across zero no point is drawn; a light line crossing to the next move may pass there.
+    EXPECT_GT(grey(QPointF(point.x(), 2 * zero - point.y())), 170) << "no point on the other side";
     ++(value > 0 ? above : below);
   }
   EXPECT_GT(above, 0);

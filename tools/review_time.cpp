@@ -64,8 +64,10 @@ int main(int argc, char** argv) {
   }
 
   const review::Settings settings;
-  std::printf("solved from %d empty squares (every square from %d), searched %d plies before; %d threads\n",
-              settings.exactEmpties, settings.everyExactEmpties, settings.depth, threads);
+  std::printf(
+      "solved from %d empty squares (every square from %d), searched %d plies before (selectivity %.2f); %d "
+      "threads\n",
+      settings.exactEmpties, settings.everyExactEmpties, settings.depth, settings.selectivity, threads);
   std::printf("%-6s %10s %14s %10s %12s\n", "game", "first (s)", "exact all (s)", "all (s)", "CPU (s)");
   std::mt19937 rng(2024);
   std::vector<double> first;

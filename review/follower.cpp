@@ -1,6 +1,8 @@
 #include "review/follower.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <utility>
 
 namespace review {
@@ -14,8 +16,18 @@ constexpr std::size_t kValuesLimit = std::size_t{1} << 16;
 
 void ThreadRunner::Start(std::vector<Ply> plies, Values& values, Found found, Finished finished) {
   // The worker's threads hand each word over to the follower's thread; only there is it used.
+  // However quickly values come, at most one word of them waits there, and it reads every value in
+  // by the time it is taken: a busy thread is not buried under words already answered.
+  auto waiting = std::make_shared<std::atomic<bool>>(false);
   worker_.Start(
-      std::move(plies), values, [this, found = std::move(found)] { post_(found); },
+      std::move(plies), values,
+      [this, waiting, found = std::move(found)] {
+        if (waiting->exchange(true)) return;
+        post_([waiting, found] {
+          waiting->store(false);
+          found();
+        });
+      },
       [this, finished = std::move(finished)] { post_(finished); });
 }
 

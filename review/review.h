@@ -80,8 +80,8 @@ enum class Mark { None, Inaccuracy, Mistake };
 // full): the estimates were off by 1.19 discs on average in a move's value and 0.90 in its loss.
 // Of the 89 estimated moves that truly lost 8 discs or more, a mark from 8 catches 77 (from 10
 // only 60), with the 38 such solved moves 115 of 127 (90.6 %); of the 539 estimated moves that
-// lost 2 or fewer it marks one (none from 10). Of the estimated moves with a loss of 14 or more, 40 of 41 truly lost 10 or more, as a solved
-// 悪手 does (from 12, 47 of 50).
+// lost 2 or fewer it marks one (none from 10). Of the estimated moves with a loss of 14 or more,
+// 40 of 41 truly lost 10 or more, as a solved 悪手 does (from 12, 47 of 50).
 inline constexpr int kExactInaccuracy = 4;
 inline constexpr int kExactMistake = 10;
 inline constexpr int kSearchedInaccuracy = 8;

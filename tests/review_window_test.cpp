@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
@@ -295,6 +296,12 @@ TEST_F(ReviewTest, EachMoveHasARowWithTheCoresVerdictReadAsOneLine) {
       EXPECT_EQ(list->tableInterface()->cellAt(i, c)->text(QAccessible::Name), QString()) << "column " << c;
     }
   }
+  // Each column already as wide as its widest text or its heading: fitted again, none changes.
+  QHeaderView* header = review.List()->header();
+  std::vector<int> shown;
+  for (int c = 0; c < review.List()->columnCount(); ++c) shown.push_back(header->sectionSize(c));
+  header->resizeSections(QHeaderView::ResizeToContents);
+  for (int c = 0; c < review.List()->columnCount(); ++c) EXPECT_EQ(shown[c], header->sectionSize(c)) << "column " << c;
 }
 
 // Against the computer every value is the person's, whichever side moved: the row of the computer's

@@ -32,9 +32,10 @@ constexpr int kShownRole = Qt::UserRole + 1;
 // The moves the graph's description names, the largest losses first.
 constexpr int kLossesTold = 3;
 
-// While values come in, the graph and the accounts are brought up to date this often rather than
-// at every value: each change is an event for screen readers, and a stream of them holds back the
-// game's notices until a later one overtakes them, and the reader drops the one overtaken.
+// While values come in, the graph, the accounts and the columns' widths are brought up to date
+// this often rather than at every value: each change is an event for screen readers, and a stream
+// of them holds back the game's notices until a later one overtakes them, and the reader drops
+// the one overtaken.
 constexpr int kShownEveryMs = 250;
 
 // Screen readers are told of a description set anew even where it is the same.
@@ -187,7 +188,10 @@ ReviewWindow::ReviewWindow(QWidget* gameWindow, Form1& form, Announcer* announce
   list_->setUniformRowHeights(true);
   list_->setAllColumnsShowFocus(true);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // The columns are fitted to their texts with the graph (ShowGraphAndAccount), not at each
+  // cell: a fit reads every row, and one at every cell held the window's thread for seconds as a
+  // whole game's values came in.
+  list_->header()->setSectionResizeMode(QHeaderView::Fixed);
   list_->header()->setStretchLastSection(true);
   list_->setMinimumHeight(5 * fontMetrics().height());
   list->SetEntered([this](int index) { PlayFrom(index); });
@@ -351,6 +355,7 @@ void ReviewWindow::ProgressChanged() { ShowGraphAndAccount(); }
 
 void ReviewWindow::ShowGraphAndAccount() {
   pictures_->stop();
+  if (std::exchange(columnsStale_, false)) list_->header()->resizeSections(QHeaderView::ResizeToContents);
   ShowGraph();
   ShowAccount();
 }
@@ -400,11 +405,15 @@ void ReviewWindow::FillRow(int index) {
   const review::Ply& ply = follower_.Rows()[static_cast<std::size_t>(index)];
   const std::optional<review::Verdict>& v = follower_.Verdicts()[static_cast<std::size_t>(index)];
   // Only what changed, so that screen readers are not told of cells that did not.
-  const auto show = [item](int column, const QString& text) {
-    if (item->data(column, kShownRole).toString() != text || !item->data(column, kShownRole).isValid())
-      item->setData(column, kShownRole, text);
+  const auto show = [this, item](int column, const QString& text) {
+    if (item->data(column, kShownRole).toString() == text && item->data(column, kShownRole).isValid()) return;
+    item->setData(column, kShownRole, text);
+    columnsStale_ = true;
   };
-  if (item->text(kNumber) != QString::number(ply.number)) item->setText(kNumber, QString::number(ply.number));
+  if (item->text(kNumber) != QString::number(ply.number)) {
+    item->setText(kNumber, QString::number(ply.number));
+    columnsStale_ = true;
+  }
   show(kSide, ColourText(ply.move.color));
   show(kSquare, SquareText(review::SquareOf(ply.move)));
   show(kValue, v ? SignedText(Seen(*v, v->value), v->exact) : QStringLiteral("…"));

@@ -111,10 +111,12 @@ class ReviewWindow final : public QDialog, private review::Follower::View {
   int wideFrom_ = 0;
   int accountWidth_ = 0;  // an account's line at its longest
   QSize least_;
-  // Brings the graph and the accounts up to date once it runs out, while values come in.
+  // Brings the graph, the accounts and the columns up to date once it runs out, while values come in.
   QTimer* pictures_ = nullptr;
   // The list's rows are being replaced: the current row it reports meanwhile is not a choice.
   bool replacingRows_ = false;
+  // A cell's text changed since the columns were last fitted to their texts (the headers' at first).
+  bool columnsStale_ = true;
 
   // The work on a thread of its own, each answer handed to the event thread.
   review::ThreadRunner runner_;

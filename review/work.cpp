@@ -46,27 +46,19 @@ std::optional<int> Searched(const Position& p, const Settings& settings, const s
   return value;
 }
 
-// Each square of `p` with the position it leaves, in an order of the position's own: by a short
-// search of each, the likeliest best first. Nullopt when stopped.
-std::optional<std::vector<std::pair<int, Position>>> InOrder(const Position& p, const std::atomic<bool>* stop) {
-  struct Guessed {
-    int guess;  // for the side to move in the position the square leaves
-    int square;
-    Position child;
-  };
-  std::vector<Guessed> guessed;
+// Each square of `p` in an order of the position's own: by a short search of each, the likeliest
+// best first. Nullopt when stopped.
+std::optional<Choices> InOrder(const Position& p, const std::atomic<bool>* stop) {
+  Choices choices;
   engine::Search quick(kOrderTableBits, nullptr, &engine::GamePatterns());
   for (Bits left = engine::Moves(p); left != 0; left &= left - 1) {
     const int square = std::countr_zero(left);
     const Position child = After(p, square);
-    guessed.push_back({quick.Value(child, kOrderDepth, stop), square, child});
+    choices.push_back({square, child, quick.Value(child, kOrderDepth, stop)});
     if (quick.Stopped()) return std::nullopt;
   }
-  std::stable_sort(guessed.begin(), guessed.end(),
-                   [](const Guessed& a, const Guessed& b) { return a.guess < b.guess; });
-  std::vector<std::pair<int, Position>> out;
-  for (const Guessed& g : guessed) out.emplace_back(g.square, g.child);
-  return out;
+  std::stable_sort(choices.begin(), choices.end(), [](const Choice& a, const Choice& b) { return a.guess < b.guess; });
+  return choices;
 }
 
 }  // namespace
@@ -159,51 +151,87 @@ void Work::Wait() {
                     [&] { return ChainOver() || (question_ != nullptr && question_->Open()); });
 }
 
+std::optional<std::size_t> Work::Question::Next() const {
+  if (better != engine::kPass || stopped) return std::nullopt;
+  for (std::size_t i = 0; i < proofs.size(); ++i) {
+    const Owner& o = owners[proofs[i].owner];
+    if (!proofs[i].taken && !o.refuted && (i == o.first || o.opened)) return i;
+  }
+  return std::nullopt;
+}
+
 Work::Step Work::Answer(Question& q, engine::Search& search, const std::atomic<bool>* stop,
                         std::unique_lock<std::mutex>& lock) {
-  if (!q.Open()) return Step::NoneLeft;
-  const auto [square, child] = q.children[q.taken++];
+  const std::optional<std::size_t> next = q.Next();
+  if (!next) return Step::NoneLeft;
+  q.proofs[*next].taken = true;
+  const Question::Proof proof = q.proofs[*next];
   ++q.answering;
   lock.unlock();
-  bool better = false;
+  // For the side to move in the position proved: whether it is worth more than the move played (a
+  // reply) or less than the move played is worth to the other side (a square).
+  const auto holds = [&](int value) { return proof.reply ? value > q.played : value < -q.played; };
+  bool held = false;
   bool cut = false;
-  if (GameOver(child)) {
-    better = -engine::FinalScore(child) > q.played;
+  if (GameOver(proof.position)) {
+    held = holds(engine::FinalScore(proof.position));
   } else {
-    // Scores are even: a window from one odd number to the next asks whether the square is worth
-    // more than the move played.
-    const engine::SearchResult r =
-        search.Solve(child, -q.played - 2, -q.played, Clock::time_point::max(), stop, &q.halt);
+    // Scores are even: a window from one odd number to the next asks the question.
+    const int alpha = proof.reply ? q.played : -q.played - 2;
+    const engine::SearchResult r = search.Solve(proof.position, alpha, alpha + 2, Clock::time_point::max(), stop,
+                                                &q.halts[proof.owner]);
     cut = r.stopped;
-    better = !cut && r.score < -q.played;
+    held = !cut && holds(r.score);
   }
   lock.lock();
   --q.answering;
-  // Cut off without the stop flag: halted, another square having been found better.
+  // Cut off without the stop flag: halted, its square refuted or another found better.
   const bool stopped = cut && stop != nullptr && stop->load();
   q.stopped = q.stopped || stopped;
-  if (better && q.better == engine::kPass) q.better = square;
-  if (better || stopped) q.halt.store(true);
+  Question::Owner& o = q.owners[proof.owner];
+  if (!cut && held) {
+    o.opened = true;
+    if (--o.left == 0 && q.better == engine::kPass) q.better = o.square;
+  } else if (!cut && !o.refuted) {
+    o.refuted = true;
+    q.halts[proof.owner].store(true);
+  }
+  if (q.better != engine::kPass || stopped) q.HaltAll();
   changed_.notify_all();
   return stopped ? Step::Stopped : Step::Helped;
 }
 
-std::optional<int> Work::AskBetter(const Squares& squares, int playedSquare, int played, engine::Search& chain,
+std::optional<int> Work::AskBetter(const Choices& choices, int playedSquare, int played, engine::Search& chain,
                                    const std::atomic<bool>* stop) {
   Question q;
   q.played = played;
   // In the squares' order, the likeliest best first: where one is better, the others are halted
   // soonest.
-  for (const auto& square : squares) {
-    if (square.first != playedSquare) q.children.push_back(square);
+  for (const Choice& c : choices) {
+    if (c.square == playedSquare) continue;
+    const std::size_t owner = q.owners.size();
+    const std::size_t first = q.proofs.size();
+    if (-c.guess > 100 * played && !GameOver(c.child) && engine::Moves(c.child) != 0) {
+      // The replies in their own order: the likeliest refutation first.
+      const std::optional<Choices> replies = InOrder(c.child, stop);
+      if (!replies) return std::nullopt;
+      for (const Choice& r : *replies) q.proofs.push_back({owner, r.child, true});
+    } else {
+      q.proofs.push_back({owner, c.child, false});
+    }
+    q.owners.push_back({c.square, first, static_cast<int>(q.proofs.size() - first)});
   }
+  q.halts = std::make_unique<std::atomic<bool>[]>(q.owners.size());
   std::unique_lock lock(mutex_);
   question_ = &q;
   changed_.notify_all();
-  while (Answer(q, chain, stop, lock) != Step::NoneLeft) {
+  // Until every answer is in: the threads still answering read its halt flags, and an answer may
+  // open more proofs to take.
+  for (;;) {
+    if (Answer(q, chain, stop, lock) != Step::NoneLeft) continue;
+    if (q.answering == 0) break;
+    changed_.wait(lock);
   }
-  // Every answer in before the question goes: the threads still answering read its halt flag.
-  changed_.wait(lock, [&] { return q.answering == 0; });
   question_ = nullptr;
   changed_.notify_all();
   if (q.better == engine::kPass && q.stopped) return std::nullopt;
@@ -243,7 +271,7 @@ bool Work::DoSolve(const Solve& task, engine::Search& chain, const std::atomic<b
   const Values::Known stored = values_.Find(p);
   std::optional<int> value = stored.exact;
   int found = engine::kPass;     // a square reaching it, where the solve gave one
-  std::optional<Squares> order;  // worked out once needed
+  std::optional<Choices> order;  // worked out once needed
   if (!value && played) {
     order = InOrder(p, stop);
     if (!order) return false;
@@ -273,12 +301,9 @@ bool Work::DoSolve(const Solve& task, engine::Search& chain, const std::atomic<b
     while (lower < upper) {
       const int test = guess > lower ? guess - 1 : guess + 1;
       // The square known to reach the lower bound first: the likeliest to be above it.
-      Squares squares;
-      if (found != engine::kPass) squares.emplace_back(found, After(p, found));
-      for (const auto& square : *order) {
-        if (square.first != found) squares.push_back(square);
-      }
-      const std::optional<int> above = AskBetter(squares, engine::kPass, test - 1, chain, stop);
+      Choices choices = *order;
+      std::stable_partition(choices.begin(), choices.end(), [&](const Choice& c) { return c.square == found; });
+      const std::optional<int> above = AskBetter(choices, engine::kPass, test - 1, chain, stop);
       if (!above) return false;
       if (*above != engine::kPass) {
         lower = test + 1;
@@ -296,29 +321,37 @@ bool Work::DoSolve(const Solve& task, engine::Search& chain, const std::atomic<b
   // solved before. The move played where it is as good is named in its place (Derive).
   if (!order) order = InOrder(p, stop);
   if (!order) return false;
-  int bestSquare = engine::kPass;
-  for (const auto& [square, child] : *order) {
-    bool reaches;
-    if (square == task.played) {
-      reaches = *played == *value;
-    } else if (square == found) {
-      reaches = true;
-    } else if (GameOver(child)) {
-      reaches = -engine::FinalScore(child) == *value;
-    } else if (const std::optional<int> known = values_.Find(child).exact) {
-      reaches = -*known == *value;
-    } else {
-      // Scores are even: a window from one odd number to the next asks whether the square reaches
-      // the value, the most any square can.
-      const engine::SearchResult r = chain.Solve(child, -*value, -*value + 2, never, stop);
-      if (r.stopped) return false;
-      reaches = r.score <= -*value;
+  // Whether a square reaches the value, where that is known without a solve.
+  std::vector<int> reaching;
+  if (found != engine::kPass) reaching.push_back(found);
+  const auto known = [&](const Choice& c) -> std::optional<bool> {
+    if (c.square == task.played) return *played == *value;
+    if (std::find(reaching.begin(), reaching.end(), c.square) != reaching.end()) return true;
+    if (GameOver(c.child)) return -engine::FinalScore(c.child) == *value;
+    if (const std::optional<int> exact = values_.Find(c.child).exact) return -*exact == *value;
+    return std::nullopt;
+  };
+  // The first square known to reach it bounds the search: the squares before it not known are asked
+  // together, shared among the threads as the questions above, whether any reaches the value, the
+  // most any square can. Where one does, those before it are asked in their turn.
+  std::size_t best = order->size();
+  for (;;) {
+    Choices asked;
+    for (std::size_t i = 0; i < best; ++i) {
+      const std::optional<bool> k = known((*order)[i]);
+      if (!k) {
+        asked.push_back((*order)[i]);
+      } else if (*k) {
+        best = i;
+      }
     }
-    if (reaches) {
-      bestSquare = square;
-      break;
-    }
+    if (asked.empty()) break;
+    const std::optional<int> square = AskBetter(asked, engine::kPass, *value - 2, chain, stop);
+    if (!square) return false;
+    if (*square == engine::kPass) break;
+    reaching.push_back(*square);
   }
+  const int bestSquare = best < order->size() ? (*order)[best].square : engine::kPass;
   if (bestSquare == engine::kPass) return true;  // no square at all: not a position of the game's
   if (bestSquare != task.played) values_.SetExact(After(p, bestSquare), -*value);
   values_.SetSolved(p, *value, bestSquare);

@@ -6,10 +6,11 @@
 //               after the other from the last back, on one thread with one table that each solve
 //               leaves to the next. A position is worth at least what its move played is, the
 //               value its successor proved: whether it is worth more is asked of each other
-//               square, a null window each, and every thread with nothing else to do takes some.
+//               square, a null window each, and every thread with nothing else to do takes some;
+//               a square likely to be better is proved reply by reply, shared the same way.
 //               Where one is better, the position is solved by more such questions, each whether
-//               some square is above a bound, and the square reaching its value is found in an
-//               order of the position's own.
+//               some square is above a bound, and the square reaching its value, the first in an
+//               order of the position's own, is found by questions too.
 //   squares     the other squares of each position: solved outright where the position has
 //               Settings::everyExactEmpties empty squares or fewer, else searched to
 //               Settings::depth plies with a table of their own. Taken by every thread, the
@@ -40,6 +41,15 @@ namespace review {
 
 // The chain's table: 2^21 entries, 32 MB, taken as the solves use it.
 inline constexpr int kChainTableBits = 21;
+
+// A square of a position with the position it leaves and a short search's guess of the value
+// there, for the side to move there, in hundredths of a disc.
+struct Choice {
+  int square = engine::kPass;
+  engine::Position child;
+  int guess = 0;
+};
+using Choices = std::vector<Choice>;
 
 class Work {
  public:
@@ -74,27 +84,47 @@ class Work {
   bool DoSolve(const Solve& task, engine::Search& chain, const std::atomic<bool>* stop);
   bool DoEstimate(const engine::Position& child, const std::atomic<bool>* stop);
 
-  // Each square of a position with the position it leaves.
-  using Squares = std::vector<std::pair<int, engine::Position>>;
   // The chain's question: is any of these squares better than the move played, worth `played`?
-  // Each is answered by whichever thread takes it; the first better one halts the rest.
+  // Each proof is taken by whichever thread comes; the first square found better halts the rest.
+  // A square its guess puts below the move played is proved in one piece. One it puts above is
+  // proved reply by reply: it is better only if every reply of the other side leaves it so. Its
+  // likeliest refutation goes first, alone; once that holds, the other replies are shared among
+  // the threads, as each of them must hold too.
   struct Question {
-    Squares children;
+    struct Proof {
+      std::size_t owner = 0;  // the square's index
+      engine::Position position;
+      bool reply = false;  // a reply to the square, to be shown better than `played` for the side to move
+      bool taken = false;
+    };
+    struct Owner {
+      int square = engine::kPass;
+      std::size_t first = 0;  // its first proof
+      int left = 0;           // its proofs not yet found to hold
+      bool refuted = false;   // one of them failed
+      bool opened = false;    // its first held: the others may be taken
+    };
+    std::vector<Owner> owners;
+    std::vector<Proof> proofs;  // each square's in turn
+    // A square's proofs in progress end at its flag: set once it is refuted or the question is over.
+    std::unique_ptr<std::atomic<bool>[]> halts;
     int played = 0;
-    std::size_t taken = 0;
     int answering = 0;
     int better = engine::kPass;  // a square found better
     bool stopped = false;
-    std::atomic<bool> halt{false};
-    // A square is left to take.
-    bool Open() const { return better == engine::kPass && !stopped && taken < children.size(); }
+    // The proof to take next, or none for now.
+    std::optional<std::size_t> Next() const;
+    bool Open() const { return Next().has_value(); }
+    void HaltAll() {
+      for (std::size_t i = 0; i < owners.size(); ++i) halts[i].store(true);
+    }
   };
-  // A square of `squares`, but `playedSquare`, better than `played`, the value of the move played,
+  // A square of `choices`, but `playedSquare`, better than `played`, the value of the move played,
   // or kPass where none is: nullopt when stopped.
-  std::optional<int> AskBetter(const Squares& squares, int playedSquare, int played, engine::Search& chain,
+  std::optional<int> AskBetter(const Choices& choices, int playedSquare, int played, engine::Search& chain,
                                const std::atomic<bool>* stop);
-  // Takes the question's next square and answers it with `search`, the lock held but while it
-  // solves: Helped, Stopped, or NoneLeft when there is none to take.
+  // Takes the question's next proof and does it with `search`, the lock held but while it solves:
+  // Helped, Stopped, or NoneLeft when there is none to take for now.
   Step Answer(Question& q, engine::Search& search, const std::atomic<bool>* stop, std::unique_lock<std::mutex>& lock);
   bool ChainOver() const { return chainTaken_ == chain_.size() && question_ == nullptr && !solving_; }
 

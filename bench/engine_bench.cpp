@@ -264,10 +264,11 @@ BENCHMARK(BM_Threads)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The time the top level's search takes to finish 12 plies from 8 middle-game positions, on 1
-// thread and (argument 0) on as many as the machine has: what more threads bring is a depth
-// sooner, which more positions a second need not mean. The second argument is 1 for the top
-// level's selective search, 0 for the full one.
+// The time the top level's search takes to finish 12 plies (the full search) or 20 (the selective
+// one, which is through 12 in a fraction of a second) from 8 middle-game positions, on 1 thread
+// and (argument 0) on as many as the machine has: what more threads bring is a depth sooner,
+// which more positions a second need not mean. The second argument is 1 for the top level's
+// selective search, 0 for the full one.
 void BM_ThreadsToDepth(benchmark::State& state) {
   const int threads = ThreadsOf(state.range(0));
   const std::vector<Position> positions = GamePositions(36, 8, 38);
@@ -279,7 +280,7 @@ void BM_ThreadsToDepth(benchmark::State& state) {
       search.SetThreads(threads);
       search.SetSelectivity(state.range(1) != 0 ? engine::kTopSelectivity : 0);
       const Clock::time_point start = Clock::now();
-      nodes += search.Think(p, 12, Clock::time_point::max(), nullptr).nodes;
+      nodes += search.Think(p, state.range(1) != 0 ? 20 : 12, Clock::time_point::max(), nullptr).nodes;
       seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
   }

@@ -36,6 +36,24 @@ class Budget {
     over_ = over;
   }
 
+  // Searches a move of a branch shared among threads, which `halt` ends when the branch no longer
+  // needs it: that flag is read instead of the one before, which is answered so as to be put back.
+  const std::atomic<bool>* Hold(const std::atomic<bool>* halt) {
+    const std::atomic<bool>* before = halt_;
+    halt_ = halt;
+    nextCheck_ = nodes_;
+    return before;
+  }
+  // Back to the flag held before the move. Where the move's own flag ended it, the search goes on:
+  // its clock and flags are read again at its next position.
+  void Release(const std::atomic<bool>* before, bool halted) {
+    halt_ = before;
+    if (halted) {
+      over_ = false;
+      nextCheck_ = nodes_;
+    }
+  }
+
   // Counts a position where the search may stop; true once it must end.
   bool Spend() {
     if (++nodes_ >= nextCheck_) {

@@ -64,6 +64,10 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
   int best = -kInfinity;
   int bestSquare = -1;
   for (int i = 0; i < n; ++i) {
+    if (i == 1 && team_ != nullptr && depth >= kFewestSharedPlies) {
+      // On many threads, the moves after the first are shared out where a thread waits for work.
+      if (const std::optional<int> v = Share(p, depth, alpha0, alpha, beta, list, n, best, bestSquare)) return *v;
+    }
     const Position child = Play(p, list[i].square, list[i].flips);
     int v;
     if (i == 0) {

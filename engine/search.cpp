@@ -44,6 +44,7 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
   // moves of each depth on threads of their own, and the search ends only when every one has
   // been joined.
   Team team(*this);
+  if (!team.Alone()) team_ = &team;
 
   int previous[2] = {0, 0};  // the values of the last two depths finished
   for (int depth = 1; depth <= maxDepth; ++depth) {
@@ -82,7 +83,9 @@ SearchResult Search::Think(const Position& p, int maxDepth, Clock::time_point de
       if ((now - start) * 4 > deadline - now) break;
     }
   }
+  team_ = nullptr;
   budget_.Add(team.End());
+  result.sharedMoves = team.sharedMoves;
   result.nodes = budget_.Nodes();
   return result;
 }

@@ -32,6 +32,8 @@ struct SearchResult {
   bool exact = false;    // the score is the game's final result with best play
   bool stopped = false;  // the deadline or the stop flag ended the search
   std::uint64_t nodes = 0;
+  // On many threads: the moves of positions below the root handed out among the threads.
+  std::uint64_t sharedMoves = 0;
 };
 
 struct Candidate;
@@ -121,6 +123,20 @@ class Search {
          const Budget& budget, int tableEmpty);
   std::unique_ptr<Search> Helper() const;
   struct Team;
+  struct Branch;
+  // A position of at least this many plies may share out its moves after the first, where another
+  // thread waits for work; the moves of a shallower one are over too soon to be worth handing out.
+  static constexpr int kFewestSharedPlies = 2;
+  // The rest of Midgame's loop over `list` once its first move has been searched, on every thread
+  // of the team that comes to help; nothing where no thread waits or no branch is free.
+  std::optional<int> Share(const Position& p, int depth, int alpha0, int alpha, int beta, const Candidate* list,
+                           int n, int best, int bestSquare);
+  // Searches one free move of `branch`, or where that is null of the deepest branch with one;
+  // false where there was none. `lock` holds the team's mutex, and holds it again on return.
+  bool TakeBranchMove(Branch* branch, std::unique_lock<std::mutex>& lock);
+  // The same for a branch opened below `branch` (by a thread searching one of its moves, or below
+  // that), for a thread waiting for its own branch's last moves.
+  bool TakeMoveBelow(const Branch* branch, std::unique_lock<std::mutex>& lock);
   int RootTogether(Team& team, const Position& p, int depth, int guess, bool guessing, int& bestSquare);
   void TakeRootMoves(Team& team, std::unique_lock<std::mutex>& lock);
   void Serve(Team& team);
@@ -147,6 +163,10 @@ class Search {
   const PatternWeights* patterns_;
   Budget budget_;
   int threads_ = 1;
+  // On many threads: the team this search belongs to while Think runs, and the branch whose move
+  // it is searching, if any.
+  Team* team_ = nullptr;
+  Branch* branch_ = nullptr;
   double confidence_ = 0;
   // The fewest empty squares at which the solver uses the table, chosen for each solve.
   int tableEmpty_ = 10;

@@ -6,6 +6,8 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -34,6 +36,7 @@ Search::Team::Team(const Search& leader) {
   for (int i = 1; i < leader.threads_; ++i) {
     helpers.push_back(leader.Helper());
     Search& helper = *helpers.back();
+    helper.team_ = this;
     try {
       threads.emplace_back([&helper, this] { helper.Serve(*this); });
     } catch (const std::system_error&) {
@@ -66,12 +69,152 @@ void Search::Serve(Team& team) {
   while (!team.over) {
     TakeRootMoves(team, lock);
     if (team.over) break;
+    ++team.idle;
     team.changed.wait(lock);
+    --team.idle;
   }
+}
+
+void Search::Team::Halt(const Branch& cut) {
+  for (Branch& b : branches) {
+    if (b.open && b.Below(&cut)) b.halt = true;
+  }
+}
+
+std::optional<int> Search::Share(const Position& p, int depth, int alpha0, int alpha, int beta, const Candidate* list,
+                                 int n, int best, int bestSquare) {
+  Team& t = *team_;
+  if (n < 2 || t.idle.load(std::memory_order_relaxed) == 0) return std::nullopt;
+  std::unique_lock<std::mutex> lock(t.mutex);
+  Branch* b = std::find_if(std::begin(t.branches), std::end(t.branches), [](const Branch& x) { return !x.open; });
+  if (b == std::end(t.branches) || t.aborted) return std::nullopt;
+  b->open = true;
+  b->cut = false;
+  b->parent = branch_;
+  b->halt = branch_ != nullptr && branch_->halt;
+  b->position = p;
+  b->depth = depth;
+  b->n = n;
+  std::copy(list, list + n, b->list);
+  std::fill(b->state, b->state + n, Team::kFree);
+  b->state[0] = Team::kDone;
+  b->alpha = alpha;
+  b->beta = beta;
+  b->best = best;
+  b->bestSquare = bestSquare;
+  b->working = 0;
+  t.changed.notify_all();
+  for (;;) {
+    const bool ended = b->cut || b->halt || t.aborted;
+    if (!ended && TakeBranchMove(b, lock)) continue;
+    if (b->working == 0 &&
+        (ended || std::all_of(b->state + 1, b->state + n, [](std::uint8_t s) { return s == Team::kDone; }))) {
+      break;
+    }
+    if (TakeMoveBelow(b, lock)) continue;
+    ++t.idle;
+    t.changed.wait(lock);
+    --t.idle;
+  }
+  b->open = false;
+  // Cut off from above, or by the deadline or the stop: the value is not to be trusted.
+  if (t.aborted || (branch_ != nullptr && branch_->halt)) {
+    budget_.End();
+    return 0;
+  }
+  best = b->best;
+  bestSquare = b->bestSquare;
+  lock.unlock();
+  table_->Store(Key(p), depth, best, alpha0, beta, bestSquare, depth);
+  return best;
+}
+
+bool Search::TakeMoveBelow(const Branch* branch, std::unique_lock<std::mutex>& lock) {
+  Team& t = *team_;
+  for (Branch& b : t.branches) {
+    if (&b != branch && b.open && b.Below(branch) && TakeBranchMove(&b, lock)) return true;
+  }
+  return false;
+}
+
+bool Search::TakeBranchMove(Branch* branch, std::unique_lock<std::mutex>& lock) {
+  Team& t = *team_;
+  const auto freeMove = [](const Branch& b) {
+    if (!b.open || b.cut || b.halt) return -1;
+    for (int i = 1; i < b.n; ++i) {
+      if (b.state[i] == Team::kFree) return i;
+    }
+    return -1;
+  };
+  int i = -1;
+  if (branch != nullptr) {
+    i = freeMove(*branch);
+  } else {
+    // The branch of the most plies with a free move: the most work for one hand-over.
+    for (Branch& b : t.branches) {
+      const int j = freeMove(b);
+      if (j >= 0 && (branch == nullptr || b.depth > branch->depth)) {
+        branch = &b;
+        i = j;
+      }
+    }
+  }
+  if (i < 0 || t.aborted || budget_.Over()) return false;
+  Branch& b = *branch;
+  b.state[i] = Team::kTaken;
+  ++b.working;
+  ++t.sharedMoves;
+  const int a = b.alpha;
+  const int beta = b.beta;
+  const int depth = b.depth;
+  const int square = b.list[i].square;
+  const Position child = Play(b.position, square, b.list[i].flips);
+  Branch* const outer = branch_;
+  branch_ = &b;
+  const std::atomic<bool>* const before = budget_.Hold(&b.halt);
+  lock.unlock();
+  int v = -Midgame(child, depth - 1, -a - 1, -a);
+  lock.lock();
+  bool again = false;
+  if (!budget_.Over() && v > a && v < beta) {
+    if (v <= b.alpha) {
+      // Better than the value it was tried by, but that has risen since: tried again.
+      again = true;
+    } else {
+      const int alpha = b.alpha;
+      lock.unlock();
+      v = -Midgame(child, depth - 1, -beta, -alpha);
+      lock.lock();
+    }
+  }
+  const bool halted = b.halt;
+  const bool over = budget_.Over();
+  budget_.Release(before, halted);
+  branch_ = outer;
+  if (over && !halted) t.aborted = true;
+  if (again && !halted) {
+    b.state[i] = Team::kFree;
+  } else {
+    b.state[i] = Team::kDone;
+    if (!over && !halted && v > b.best) {
+      b.best = v;
+      b.bestSquare = square;
+      b.alpha = std::max(b.alpha, v);
+      if (v >= beta) {
+        b.cut = true;
+        t.Halt(b);
+      }
+    }
+  }
+  --b.working;
+  t.changed.notify_all();
+  return true;
 }
 
 void Search::TakeRootMoves(Team& t, std::unique_lock<std::mutex>& lock) {
   while (!t.aborted && !t.over && !budget_.Over()) {
+    // A branch's moves, which some search waits for, come before the root's.
+    if (TakeBranchMove(nullptr, lock)) continue;
     int i = 1;
     while (i < t.n && !(t.state[i] == Team::kFree && (t.firstDone || (t.guessing && !t.failedGuess[i])))) ++i;
     if (i >= t.n) return;
@@ -170,7 +313,9 @@ int Search::RootTogether(Team& t, const Position& p, int depth, int guess, bool 
         (t.working == 0 && std::none_of(t.state + 1, t.state + t.n, [](Team::State s) { return s != Team::kDone; }))) {
       break;
     }
+    ++t.idle;
     t.changed.wait(lock);
+    --t.idle;
   }
   // A helper cut off by the deadline or the stop ends the search as the calling thread's would.
   if (t.aborted) budget_.End();

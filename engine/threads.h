@@ -21,6 +21,39 @@ namespace engine {
 // move's value is known the rest are shared out among all the threads, each refuted by the best
 // value so far or searched again with the whole window where it is better; a refutation by the
 // guess stands where the guess is no more than that value.
+//
+// Below the root, wherever a thread waits for work, a position of the search whose first move is
+// done opens its other moves to every thread as a branch (young brothers wait for the eldest):
+// the thread that opened it takes them too, and while the last are searched by others it helps
+// with the branches opened below them. A move that reaches beta cuts the branch: the moves
+// being searched, and the branches below them, are halted.
+struct Search::Branch {
+  bool open = false;
+  bool cut = false;  // a move reached beta: the others are not needed
+  // Set when the branch or one above it is cut: its moves' searches end.
+  std::atomic<bool> halt{false};
+  // The branch whose move the opening thread was searching, null at the root.
+  const Branch* parent = nullptr;
+  Position position;
+  int depth = 0;
+  int n = 0;
+  Candidate list[32];
+  std::uint8_t state[32] = {};  // Team::State
+  int alpha = -kInfinity;  // alpha raised by the best value so far
+  int beta = kInfinity;
+  int best = -kInfinity;
+  int bestSquare = kPass;
+  int working = 0;  // threads searching one of its moves
+
+  // This branch is `other` or lies below it.
+  bool Below(const Branch* other) const {
+    for (const Branch* b = this; b != nullptr; b = b->parent) {
+      if (b == other) return true;
+    }
+    return false;
+  }
+};
+
 struct Search::Team {
   // Starts the leader's helpers, threads_ - 1 of them (fewer where the system has no more
   // threads to give), each waiting for the moves of a depth.
@@ -56,6 +89,15 @@ struct Search::Team {
   int bestSquare = kPass;
   int working = 0;  // threads searching a move of the root
   bool aborted = false;
+
+  // The branches, open or free to be opened, and the threads waiting for work: a search shares
+  // out a position's moves only while one waits.
+  static constexpr int kMostBranches = 64;
+  Branch branches[kMostBranches];
+  std::atomic<int> idle{0};
+  std::uint64_t sharedMoves = 0;  // the branches' moves searched
+  // Halts the searches of `cut`'s moves and of every branch below it.
+  void Halt(const Branch& cut);
 
   std::vector<std::unique_ptr<Search>> helpers;
   std::vector<std::thread> threads;

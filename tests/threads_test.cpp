@@ -97,6 +97,7 @@ TEST(EngineThreads, AtAFixedDepthTheValueIsTheOneThreadValue) {
       {24, 60, 8, false}, {30, 60, 8, false}, {36, 24, 8, true},  {36, 36, 8, true},
       {42, 45, 8, true},  {30, 60, 7, true},  {44, 1, 7, false},  {40, 4, 7, true},
   };
+  std::uint64_t shared = 0;
   for (const auto& c : cases) {
     const Position p = WithEmpties(c.empty, c.seed);
     SCOPED_TRACE(Text(p) + ", " + std::to_string(c.depth) + " plies, " + (c.patterns ? "patterns" : "features"));
@@ -111,12 +112,15 @@ TEST(EngineThreads, AtAFixedDepthTheValueIsTheOneThreadValue) {
         return many.Think(p, c.depth, Clock::time_point::max(), nullptr);
       });
       ASSERT_EQ(r.depth, c.depth);
+      shared += r.sharedMoves;
       EXPECT_EQ(r.score, expected.score) << threads << " threads";
       engine::Search check(20, nullptr, patterns);
       EXPECT_EQ(-check.Value(After(p, r.square), c.depth - 1), expected.score)
           << threads << " threads: " << engine::SquareName(r.square);
     }
   }
+  // The positions below the root shared out their moves too, so their values are checked here.
+  EXPECT_GT(shared, 0U);
 }
 
 // Runs `think` with a minute to go on a thread of its own until it has searched for `running`,

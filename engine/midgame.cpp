@@ -30,11 +30,12 @@ int Search::Midgame(const Position& p, int depth, int alpha, int beta) {
       const int square = std::countr_zero(left);
       budget_.Count();
       const Position child = Play(p, square, Flips(square, p.player, p.opponent));
+      const Bits replies = Moves(child);
       int v;
-      if (Moves(child) == 0 && Moves(child.opponent, child.player) == 0) {
+      if (replies == 0 && Moves(child.opponent, child.player) == 0) {
         v = -Hundredths(FinalScore(child));
       } else {
-        v = -Judge(child);
+        v = -Judge(child, replies);
       }
       if (v > best) {
         best = v;

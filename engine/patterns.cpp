@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "engine/evaluation.h"
 
@@ -258,15 +259,15 @@ struct Boards {
   turned[7] = FlipRows(turned[5]);
 }
 
+// The readings of one pattern, unrolled so that each reads its turned board directly.
+template <int Pattern, int... I>
+[[gnu::always_inline]] inline int SumReadings(const std::int16_t* v, const Boards& b, std::integer_sequence<int, I...>) {
+  return (v[Filling<Pattern>(b.own[kReadings.turn[Pattern][I]], b.other[kReadings.turn[Pattern][I]])] + ...);
+}
 template <int Pattern>
-inline int Sum(const std::int16_t* values, const Boards& b) {
-  const std::int16_t* v = values + kOffsets.of[Pattern];
-  int sum = 0;
-  for (int i = 0; i < kReadings.count[Pattern]; ++i) {
-    const int k = kReadings.turn[Pattern][i];
-    sum += v[Filling<Pattern>(b.own[k], b.other[k])];
-  }
-  return sum;
+[[gnu::always_inline]] inline int Sum(const std::int16_t* values, const Boards& b) {
+  return SumReadings<Pattern>(values + kOffsets.of[Pattern], b,
+                              std::make_integer_sequence<int, kReadings.count[Pattern]>{});
 }
 
 using pattern::kTables;

@@ -140,7 +140,8 @@ void Follower::Sync() {
 std::vector<std::size_t> Follower::Refresh() {
   std::vector<std::size_t> renewed;
   const std::vector<std::optional<Verdict>> derived = Derive(plies_, values_);
-  for (std::size_t i = 0; i < plies_.size(); ++i) {
+  // From the last move back, as the values are worked out: a verdict arrives only with those after it.
+  for (std::size_t i = plies_.size(); i-- > 0;) {
     if (!derived[i]) {
       // The moves after it changed: what it showed stays until its new verdict is in.
       if (verdicts_[i]) stale_[i] = true;

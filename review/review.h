@@ -13,7 +13,8 @@
 // Positions with kExactEmpties empty squares or fewer are solved to the end of the game: their
 // values, the move played's and the best, are exact. Before that a square's value is a search of
 // kSearchDepth plies of the position it leaves, with the patterns' evaluation and the selective
-// cuts the top level makes: an estimate. No clock is involved anywhere, so the same game always
+// cuts the top level makes: an estimate; where a mark would rest on it, as the best square of a
+// move, kCheckPlies more. No clock is involved anywhere, so the same game always
 // gets the same values, however busy the machine is and on however many cores (values.h, work.h).
 #pragma once
 
@@ -61,6 +62,17 @@ inline constexpr int kEveryExactEmpties = 18;
 // time; 8 with the cuts take a quarter of it but are 1.37 off and mark 4 moves that lost 2 or fewer.
 inline constexpr int kSearchDepth = 10;
 inline constexpr double kSearchSelectivity = 1.0;
+// The value of a move played is that of the position it leaves, the best of the other side's
+// squares there, each searched kSearchDepth plies: in effect one ply deeper than the other
+// squares' own searches. Near a rout the two may differ by many discs (a game lost by 63, where
+// every square loses 63: the move played -63, another square -54 by 10 plies, so marked as a loss
+// of 9). So where an estimated loss would earn a mark, the square named best is searched this many
+// plies deeper, as deep as the move played, and that value stands for it; again for the next
+// square named best, until the best square has been searched so or the loss earns no mark. 0: no
+// such search. Measured as the thresholds below: with 1, none of the 888 moves that lost 2 or
+// fewer is marked (one before), and 114 of the 127 that lost 8 or more are (115 before); with 2,
+// two of the 888 are marked, searched an even number of plies against the move played's odd.
+inline constexpr int kCheckPlies = 1;
 
 // How the review works a game out; the game's own unless a test or a tool asks for another.
 struct Settings {
@@ -68,6 +80,7 @@ struct Settings {
   int everyExactEmpties = kEveryExactEmpties;
   int depth = kSearchDepth;
   double selectivity = kSearchSelectivity;
+  int checkPlies = kCheckPlies;
 };
 
 // How bad a move is, by the discs it lost.
@@ -77,11 +90,12 @@ enum class Mark { None, Inaccuracy, Mistake };
 // 疑問手, 10 for a 悪手. An estimated loss is the difference of two searched values. Measured by
 // `zaruki-review-marks --games 20 --depth 12` (20 games of the engine against itself at mixed
 // levels, with mistakes; the reference the same review with every estimate searched 12 plies in
-// full): the estimates were off by 1.19 discs on average in a move's value and 0.90 in its loss.
-// Of the 89 estimated moves that truly lost 8 discs or more, a mark from 8 catches 77 (from 10
-// only 60), with the 38 such solved moves 115 of 127 (90.6 %); of the 539 estimated moves that
-// lost 2 or fewer it marks one (none from 10). Of the estimated moves with a loss of 14 or more,
-// 40 of 41 truly lost 10 or more, as a solved 悪手 does (from 12, 47 of 50).
+// full, none deeper; the review's marked moves with their best square searched a ply deeper, as
+// above): the estimates were off by 1.14 discs on average in a move's value and 0.95 in its loss.
+// Of the 89 estimated moves that truly lost 8 discs or more, a mark from 8 catches 76 (from 10
+// only 66), with the 38 such solved moves 114 of 127 (89.8 %); of the 539 estimated moves that
+// lost 2 or fewer it marks none. Of the estimated moves with a loss of 14 or more, all 47 truly
+// lost 10 or more, as a solved 悪手 does (from 12, 53 of 57).
 inline constexpr int kExactInaccuracy = 4;
 inline constexpr int kExactMistake = 10;
 inline constexpr int kSearchedInaccuracy = 8;

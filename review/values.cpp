@@ -21,6 +21,11 @@ void Values::SetEstimate(const Position& p, int hundredths) {
   known_[p].estimate = hundredths;
 }
 
+void Values::SetChecked(const Position& p, int hundredths) {
+  const std::lock_guard lock(mutex_);
+  known_[p].checked = hundredths;
+}
+
 void Values::SetExact(const Position& p, int discs) {
   const std::lock_guard lock(mutex_);
   known_[p].exact = discs;
@@ -109,12 +114,15 @@ std::optional<Shown> EndValue(const Values& values, const Successor& end) {
 
 }  // namespace
 
-std::vector<std::optional<Verdict>> Derive(const std::vector<Ply>& plies, const Values& values) {
+std::vector<std::optional<Verdict>> Derive(const std::vector<Ply>& plies, const Values& values,
+                                           std::vector<Position>* wanted) {
   std::vector<std::optional<Verdict>> out(plies.size());
   if (plies.empty()) return out;
   const Settings& s = values.settings();
   // The value of the position the move leaves, for its side to move.
   std::optional<Shown> next = EndValue(values, SuccessorOf(plies, plies.size() - 1));
+  // A deeper search still to come: the verdicts from there back wait for it.
+  bool waiting = false;
   for (std::size_t i = plies.size(); i-- > 0 && next;) {
     const Ply& ply = plies[i];
     const Position& p = ply.before;
@@ -166,9 +174,38 @@ std::vector<std::optional<Verdict>> Derive(const std::vector<Ply>& plies, const 
       best = *solved;
       bestSquare = solvedBest;
     } else {
+      // A mark on an estimate rests on the best square's value: that square searched deeper
+      // stands for it, and again for the next square named best.
+      Bits checked = 0;
+      while (known && s.checkPlies > 0 && bestSquare != played && best - v.value >= kSearchedInaccuracy &&
+             !v.exactValues[static_cast<std::size_t>(bestSquare)] && !(checked & engine::Bit(bestSquare))) {
+        const Position child = After(p, bestSquare);
+        const std::optional<int> deeper = values.Find(child).checked;
+        if (!deeper) {
+          if (wanted == nullptr) {
+            known = false;
+            break;
+          }
+          // Known so far but for this: the rest waits for it, but what it asks for is asked now.
+          wanted->push_back(child);
+          waiting = true;
+          break;
+        }
+        checked |= engine::Bit(bestSquare);
+        v.values[static_cast<std::size_t>(bestSquare)] = Discs(-*deeper);
+        best = v.value;
+        bestSquare = played;
+        for (Bits left = engine::Moves(p) & ~engine::Bit(played); left != 0; left &= left - 1) {
+          const std::optional<int>& value = v.values[static_cast<std::size_t>(std::countr_zero(left))];
+          if (value && *value > best) {
+            best = *value;
+            bestSquare = std::countr_zero(left);
+          }
+        }
+      }
       next = known ? std::optional<Shown>(Shown{best, false}) : std::nullopt;
     }
-    if (!known) continue;
+    if (!known || waiting) continue;
     v.bestValue = best;
     v.bestSquare = bestSquare;
     v.bestExact = solved.has_value();

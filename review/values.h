@@ -24,6 +24,8 @@ class Values {
   // What is known of one position, for its side to move.
   struct Known {
     std::optional<int> estimate;  // the search of Settings::depth plies, in hundredths of a disc
+    // The search of Settings::checkPlies more, where a mark rests on this position's value.
+    std::optional<int> checked;
     std::optional<int> exact;     // the final disc difference with best play
     // With `exact`, where the review solved the position as one of a game's: a square reaching it.
     int best = engine::kPass;
@@ -39,6 +41,7 @@ class Values {
   // Filled on the work's threads and read on others': each call takes the lock.
   Known Find(const engine::Position& p) const;
   void SetEstimate(const engine::Position& p, int hundredths);
+  void SetChecked(const engine::Position& p, int hundredths);
   void SetExact(const engine::Position& p, int discs);
   void SetSolved(const engine::Position& p, int discs, int best);
   std::size_t Size() const;
@@ -67,7 +70,10 @@ bool GameOver(const engine::Position& p);
 
 // The verdicts of a game's moves from what `values` holds, from the last move back: a move's
 // verdict once the value of the position it leaves and the values of its other squares are
-// known; nothing for the others.
-std::vector<std::optional<Verdict>> Derive(const std::vector<Ply>& plies, const Values& values);
+// known, and the deeper search of its best square where its loss would earn a mark; nothing for
+// the others. `wanted`, where given, gets the positions whose deeper search is still to be done:
+// those the values in hand ask for, going on past each with the value it has so far.
+std::vector<std::optional<Verdict>> Derive(const std::vector<Ply>& plies, const Values& values,
+                                           std::vector<engine::Position>* wanted = nullptr);
 
 }  // namespace review

@@ -36,8 +36,9 @@ struct PositionHash {
 // The value of a search of the settings' depth and selectivity, in hundredths of a disc, after
 // shallower ones that leave the table the moves to try first in the deeper ones; nullopt when
 // stopped.
-std::optional<int> Searched(const Position& p, const Settings& settings, const std::atomic<bool>* stop) {
-  const int depth = settings.depth;
+std::optional<int> Searched(const Position& p, const Settings& settings, const std::atomic<bool>* stop,
+                            int more = 0) {
+  const int depth = settings.depth + more;
   engine::Search search(kEstimateTableBits, nullptr, &engine::GamePatterns());
   search.SetSelectivity(settings.selectivity);
   for (int d = depth % 2 == 0 ? 2 : 1; d < depth; d += 2) search.Value(p, d, stop);
@@ -67,7 +68,8 @@ std::unique_ptr<engine::Search> ChainSearch() {
   return std::make_unique<engine::Search>(kChainTableBits, nullptr, &engine::GamePatterns());
 }
 
-Work::Work(const std::vector<Ply>& plies, Values& values) : values_(values), settings_(values.settings()) {
+Work::Work(const std::vector<Ply>& plies, Values& values)
+    : plies_(plies), values_(values), settings_(values.settings()) {
   if (plies.empty()) return;
   std::unordered_set<Position, PositionHash> listed;
   // The square leaving `child`, in a position of `empty` empty squares, as Derive shows it.
@@ -75,9 +77,9 @@ Work::Work(const std::vector<Ply>& plies, Values& values) : values_(values), set
     if (GameOver(child)) return;
     const Values::Known k = values_.Find(child);
     if (empty <= settings_.everyExactEmpties) {
-      if (!k.exact && listed.insert(child).second) shared_.push_back({child, true});
+      if (!k.exact && listed.insert(child).second) shared_.push_back({child, Kind::Exact});
     } else if (!k.estimate && listed.insert(child).second) {
-      shared_.push_back({child, false});
+      shared_.push_back({child, Kind::Estimate});
     }
   };
   // The position after the last move first: every value before depends on it.
@@ -104,6 +106,21 @@ Work::Work(const std::vector<Ply>& plies, Values& values) : values_(values), set
     for (Bits left = engine::Moves(p) & ~engine::Bit(played); left != 0; left &= left - 1)
       square(After(p, std::countr_zero(left)), empty);
   }
+  if (chain_.empty() && shared_.empty()) AddChecks();
+}
+
+bool Work::AddChecks() {
+  if (settings_.checkPlies <= 0) return false;
+  std::vector<Position> wanted;
+  Derive(plies_, values_, &wanted);
+  bool added = false;
+  for (const Position& child : wanted) {
+    if (std::find(checks_.begin(), checks_.end(), child) != checks_.end()) continue;
+    checks_.push_back(child);
+    shared_.push_back({child, Kind::Deeper});
+    added = true;
+  }
+  return added;
 }
 
 bool Work::Empty() const {
@@ -132,23 +149,35 @@ Work::Step Work::Next(engine::Search* chain, std::unique_ptr<engine::Search>& so
   if (question_ != nullptr) {
     if (const Step step = Answer(*question_, own(), stop, lock); step != Step::NoneLeft) return step;
   }
+  // Once every value asked for is in, the deeper searches they ask for.
+  if (Settled() && AddChecks()) changed_.notify_all();
   if (sharedTaken_ < shared_.size()) {
     const Square task = shared_[sharedTaken_++];
+    ++running_;
     lock.unlock();
-    if (!task.exact) return DoEstimate(task.child, stop) ? Step::Done : Step::Stopped;
-    const engine::SearchResult r = own().Solve(task.child, Clock::time_point::max(), stop);
-    if (r.stopped) return Step::Stopped;
-    values_.SetExact(task.child, r.score);
-    return Step::Done;
+    bool done = true;
+    if (task.kind != Kind::Exact) {
+      done = DoEstimate(task.child, task.kind == Kind::Deeper, stop);
+    } else {
+      engine::Search& search = own();
+      const engine::SearchResult r = search.Solve(task.child, Clock::time_point::max(), stop);
+      done = !r.stopped;
+      if (done) values_.SetExact(task.child, r.score);
+    }
+    lock.lock();
+    --running_;
+    changed_.notify_all();
+    return done ? Step::Done : Step::Stopped;
   }
-  return ChainOver() ? Step::NoneLeft : Step::Idle;
+  return Settled() ? Step::NoneLeft : Step::Idle;
 }
 
 void Work::Wait() {
   std::unique_lock lock(mutex_);
   // A moment at most, so that a thread waiting here hears the stop flag soon.
-  changed_.wait_for(lock, std::chrono::milliseconds(20),
-                    [&] { return ChainOver() || (question_ != nullptr && question_->Open()); });
+  changed_.wait_for(lock, std::chrono::milliseconds(20), [&] {
+    return Settled() || sharedTaken_ < shared_.size() || (question_ != nullptr && question_->Open());
+  });
 }
 
 std::optional<std::size_t> Work::Question::Next() const {
@@ -238,10 +267,14 @@ std::optional<int> Work::AskBetter(const Choices& choices, int playedSquare, int
   return q.better;
 }
 
-bool Work::DoEstimate(const Position& child, const std::atomic<bool>* stop) {
-  const std::optional<int> value = Searched(child, settings_, stop);
+bool Work::DoEstimate(const Position& child, bool deeper, const std::atomic<bool>* stop) {
+  const std::optional<int> value = Searched(child, settings_, stop, deeper ? settings_.checkPlies : 0);
   if (!value) return false;
-  values_.SetEstimate(child, *value);
+  if (deeper) {
+    values_.SetChecked(child, *value);
+  } else {
+    values_.SetEstimate(child, *value);
+  }
   return true;
 }
 

@@ -14,7 +14,9 @@
 //   squares     the other squares of each position: solved outright where the position has
 //               Settings::everyExactEmpties empty squares or fewer, else searched to
 //               Settings::depth plies with a table of their own. Taken by every thread, the
-//               last moves' first.
+//               last moves' first. Once all of them are in, the best squares that a mark rests
+//               on, searched Settings::checkPlies deeper (values.h), as many rounds as the
+//               values they give ask for more.
 //
 // No task looks at the clock, and each estimate depends on its position alone, so the values are
 // the same however the tasks fall among the threads. Each task stores its result in the Values,
@@ -82,7 +84,9 @@ class Work {
   // solved.
   std::optional<int> PlayedValue(const Successor& next) const;
   bool DoSolve(const Solve& task, engine::Search& chain, const std::atomic<bool>* stop);
-  bool DoEstimate(const engine::Position& child, const std::atomic<bool>* stop);
+  bool DoEstimate(const engine::Position& child, bool deeper, const std::atomic<bool>* stop);
+  // Adds the deeper searches the values in hand ask for and lacks: whether there were any.
+  bool AddChecks();
 
   // The chain's question: is any of these squares better than the move played, worth `played`?
   // Each proof is taken by whichever thread comes; the first square found better halts the rest.
@@ -127,7 +131,10 @@ class Work {
   // Helped, Stopped, or NoneLeft when there is none to take for now.
   Step Answer(Question& q, engine::Search& search, const std::atomic<bool>* stop, std::unique_lock<std::mutex>& lock);
   bool ChainOver() const { return chainTaken_ == chain_.size() && question_ == nullptr && !solving_; }
+  // Nothing is being worked out: what the values ask for next may be known.
+  bool Settled() const { return ChainOver() && running_ == 0 && sharedTaken_ == shared_.size(); }
 
+  const std::vector<Ply> plies_;
   Values& values_;
   const Settings settings_;
   mutable std::mutex mutex_;
@@ -137,12 +144,16 @@ class Work {
   std::vector<Solve> chain_;
   std::size_t chainTaken_ = 0;
   // A square's position to solve, where every square is, or to search.
+  enum class Kind { Estimate, Exact, Deeper };
   struct Square {
     engine::Position child;
-    bool exact = false;
+    Kind kind = Kind::Estimate;
   };
   std::vector<Square> shared_;
   std::size_t sharedTaken_ = 0;
+  int running_ = 0;  // squares taken and not yet done
+  // The deeper searches added, so that none is asked for twice.
+  std::vector<engine::Position> checks_;
 };
 
 // A table for the chain, with the patterns the solver orders its moves by. Made on the thread

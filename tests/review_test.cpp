@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -225,24 +226,104 @@ TEST(Review, EstimatesAreTheNegatedSearchOfEachSquaresPosition) {
     const int empty = v.before.EmptyCount();
     EXPECT_EQ(empty, 61 - number);
     const Bits legal = engine::Moves(v.before);
+    // Each square's search, for the side that moved; the best of them where it is not exact.
+    std::array<int, 64> searched{};
+    int bestSearched = v.value;
     for (int square = 0; square < 64; ++square) {
       if (!(legal & Bit(square)) || square == v.square) continue;
       engine::Search search(16, nullptr, &engine::GamePatterns());
       search.SetSelectivity(1.0);
       const Position child = After(v.before, square);
       for (const int depth : {2, 4, 6, 8}) search.Value(child, depth);
-      const int forTheOtherSide = search.Value(child, 10);
-      int expected = static_cast<int>(std::lround(-forTheOtherSide / 100.0));
+      searched[square] = -search.Value(child, 10);
+      bestSearched = std::max(bestSearched, static_cast<int>(std::lround(searched[square] / 100.0)));
+    }
+    for (int square = 0; square < 64; ++square) {
+      if (!(legal & Bit(square)) || square == v.square) continue;
+      int expected = static_cast<int>(std::lround(searched[square] / 100.0));
       if (empty <= 22) {
         if (square == v.bestSquare) continue;
         expected = std::min(expected, v.bestValue);
+      } else if (v.values[square] != expected && bestSearched - v.value >= review::kSearchedInaccuracy) {
+        // A square a mark would rest on: searched a ply deeper (the test below).
+        engine::Search search(16, nullptr, &engine::GamePatterns());
+        search.SetSelectivity(1.0);
+        const Position child = After(v.before, square);
+        for (const int depth : {1, 3, 5, 7, 9}) search.Value(child, depth);
+        expected = static_cast<int>(std::lround(-search.Value(child, 11) / 100.0));
       }
-      EXPECT_EQ(v.values[square], expected) << "square " << square << ", searched " << forTheOtherSide;
+      EXPECT_EQ(v.values[square], expected) << "square " << square << ", searched " << searched[square];
       EXPECT_FALSE(v.exactValues[square]) << square;
       if (expected != 0) ++nonZero;
     }
   }
   EXPECT_GT(nonZero, 20) << "values with a sign, so that a sign turned round shows";
+}
+
+// A mark on an estimate rests on the best square's value: that square searched deeper stands for
+// it, then the next square named best, until the best has been searched deeper or the loss earns
+// no mark. Written out on the first move with values set by hand (hundredths, for the side to
+// move in each square's position): f5 played, worth +2 to white, since black's squares after it
+// all leave white +2.
+TEST(Review, AMarkedEstimateRestsOnTheBestSquareSearchedDeeper) {
+  const std::vector<Ply> plies = review::Plies(Read("f5"));
+  const Position start = plies[0].before;
+  const int d3 = 19, c4 = 26, e6 = 44, f5 = 37;
+  const Position after = After(start, f5);
+  struct Case {
+    std::string name;
+    int checkPlies;
+    std::vector<std::pair<int, int>> estimates;  // square of the first move, value for black after it
+    std::vector<std::pair<int, int>> deeper;
+    std::vector<int> wanted;  // the squares still to be searched deeper
+    int bestSquare;
+    std::vector<std::pair<int, int>> shown;  // square, value for white
+    Mark mark;
+  };
+  const std::vector<Case> cases = {
+      {"a loss of 7 asks for nothing", 1, {{d3, -900}, {c4, -300}, {e6, -500}}, {}, {}, d3,
+       {{d3, 9}, {c4, 3}, {e6, 5}}, Mark::None},
+      {"a loss of 8 waits for the best searched deeper", 1, {{d3, -1000}, {c4, -300}, {e6, -500}}, {}, {d3}, -1,
+       {}, Mark::None},
+      {"searched deeper, it falls below the next square", 1, {{d3, -1100}, {c4, -300}, {e6, -500}}, {{d3, -400}},
+       {}, e6, {{d3, 4}, {c4, 3}, {e6, 5}}, Mark::None},
+      {"searched deeper, it still loses 8", 1, {{d3, -1100}, {c4, -300}, {e6, -500}}, {{d3, -1000}}, {}, d3,
+       {{d3, 10}, {e6, 5}}, Mark::Inaccuracy},
+      {"the next square named best waits in its turn", 1, {{d3, -1100}, {c4, -300}, {e6, -1000}}, {{d3, -400}},
+       {e6}, -1, {}, Mark::None},
+      {"and once searched deeper stands", 1, {{d3, -1100}, {c4, -300}, {e6, -1000}}, {{d3, -400}, {e6, -900}}, {},
+       e6, {{d3, 4}, {e6, 9}}, Mark::None},
+      {"the deeper search of a square not named best is not shown", 1, {{d3, -1100}, {c4, -300}, {e6, -500}},
+       {{d3, -1000}, {c4, -2000}}, {}, d3, {{c4, 3}}, Mark::Inaccuracy},
+      {"none where no deeper search is asked for", 0, {{d3, -1100}, {c4, -300}, {e6, -500}}, {}, {}, d3,
+       {{d3, 11}}, Mark::Inaccuracy},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    review::Settings settings;
+    settings.checkPlies = c.checkPlies;
+    review::Values values(settings);
+    for (Bits left = engine::Moves(after); left != 0; left &= left - 1)
+      values.SetEstimate(After(after, std::countr_zero(left)), 200);
+    for (const auto& [square, hundredths] : c.estimates) values.SetEstimate(After(start, square), hundredths);
+    for (const auto& [square, hundredths] : c.deeper) values.SetChecked(After(start, square), hundredths);
+    std::vector<Position> wanted;
+    const std::optional<Verdict> v = review::Derive(plies, values, &wanted).front();
+    std::vector<Position> expected;
+    for (const int square : c.wanted) expected.push_back(After(start, square));
+    EXPECT_EQ(wanted, expected);
+    EXPECT_EQ(review::Derive(plies, values).front(), v) << "the same without asking what is wanted";
+    if (c.bestSquare < 0) {
+      EXPECT_FALSE(v.has_value());
+      continue;
+    }
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(v->value, 2);
+    EXPECT_EQ(v->bestSquare, c.bestSquare);
+    EXPECT_EQ(v->loss, v->bestValue - 2);
+    for (const auto& [square, value] : c.shown) EXPECT_EQ(v->values[square], value) << square;
+    EXPECT_EQ(v->mark, c.mark);
+  }
 }
 
 TEST(Review, HundredthsRoundToTheNearestDiscHalvesAwayFromZero) {
@@ -341,6 +422,40 @@ TEST(Review, OneValueAPositionAndTheLossesAddUpToTheResult) {
     ASSERT_EQ(v.front().move.color, WHITE);
     EXPECT_EQ(lost, forWhite(v.front(), v.front().bestValue) - forWhite(v.back(), v.back().value));
   }
+}
+
+// The same through the work, in quick reviews: wherever an estimated loss earns a mark, the best
+// square shows its position searched two plies deeper, written out here; and wherever a square
+// shows a value other than its own search's, that is the deeper one, on a square named best.
+TEST(Review, TheWorkSearchesDeeperTheBestSquareOfEveryMarkedEstimate) {
+  const auto searched = [](const Position& child, int depth) {
+    engine::Search search(16, nullptr, &engine::GamePatterns());
+    search.SetSelectivity(1.0);
+    for (int d = depth % 2 == 0 ? 2 : 1; d < depth; d += 2) search.Value(child, d);
+    return static_cast<int>(std::lround(-search.Value(child, depth) / 100.0));
+  };
+  int marked = 0;
+  int replaced = 0;
+  for (const Reviewed& r : ManyReviewed()) {
+    if (r.name.rfind("random", 0) != 0) continue;
+    for (const Verdict& v : r.verdicts) {
+      if (v.before.EmptyCount() <= kQuick.exactEmpties) continue;
+      SCOPED_TRACE("move " + std::to_string(v.number) + " of " + r.name);
+      if (v.loss >= review::kSearchedInaccuracy) {
+        ++marked;
+        EXPECT_EQ(v.bestValue, searched(After(v.before, v.bestSquare), kQuick.depth + review::kCheckPlies));
+      }
+      for (int square = 0; square < 64; ++square) {
+        if (!v.values[square] || square == v.square || v.exactValues[square]) continue;
+        const Position child = After(v.before, square);
+        if (*v.values[square] == searched(child, kQuick.depth)) continue;
+        ++replaced;
+        EXPECT_EQ(*v.values[square], searched(child, kQuick.depth + review::kCheckPlies)) << square;
+      }
+    }
+  }
+  EXPECT_GT(marked, 10);
+  EXPECT_GT(replaced, 5);
 }
 
 // Solved from 22 empty squares, by the number itself: from there the best value, and the value of

@@ -486,8 +486,18 @@ TEST_F(ReviewTest, TheGraphDrawsTheSideAheadAboveZero) {
     const QPointF point = *graph->PointAt(i);
     EXPECT_EQ(point.y() < zero, value > 0);
     EXPECT_LT(grey(point), 170) << "the point is drawn where it is said to be";
-    // Mirrored across zero no point is drawn; a light line crossing to the next move may pass there.
-    EXPECT_GT(grey(QPointF(point.x(), 2 * zero - point.y())), 170) << "no point on the other side";
+    // Mirrored across zero no point is drawn; a light line crossing to the next move may pass there,
+    // a neighbour's point (a marked one's, or the selected ring) may come near it, and at the
+    // scale's end it is on the frame.
+    const QPointF mirrored(point.x(), 2 * zero - point.y());
+    bool covered = std::abs(value) >= graph->Scale();
+    for (const int j : {i - 1, i + 1}) {
+      const std::optional<QPointF> other = j >= 0 ? graph->PointAt(j) : std::nullopt;
+      covered = covered || (other && QLineF(mirrored, *other).length() < 10);
+    }
+    if (!covered) {
+      EXPECT_GT(grey(mirrored), 170) << "no point on the other side";
+    }
     ++(value > 0 ? above : below);
   }
   EXPECT_GT(above, 0);

@@ -1,12 +1,13 @@
 // zaruki-review-marks: how well the review's marks land, on games the engine plays against itself.
 //
-//   zaruki-review-marks [--games N] [--depth D] [--review-depth R] [--selectivity C] [--threads T]
+//   zaruki-review-marks [--games N] [--depth D] [--review-depth R] [--selectivity C] [--check K]
+//                       [--threads T]
 //
 // The games are those of the review's measuring tools (tools/review_games.h): mixed levels, with
 // mistakes, ending wherever they end. Each is reviewed as the 検討 window does it (or with its
-// searches R plies deep and with confidence C, to choose them by), and again as a reference that
-// searches every estimated square to D plies (default 12) in full; from 22 empty squares both are
-// exact and so the same. A move's true loss is the reference's. It prints:
+// searches R plies deep and with confidence C, and a square that a mark rests on K plies deeper,
+// to choose them by), and again as a reference that searches every estimated square to D plies
+// (default 12) in full, none deeper; from 22 empty squares both are exact and so the same. A move's true loss is the reference's. It prints:
 //
 //   - how far the review's estimates are from the reference's, in discs on average: the value of
 //     the move played and the loss;
@@ -40,6 +41,11 @@ bool ReadCount(const std::string& text, int& out) {
   return error == std::errc() && end == text.data() + text.size() && out >= 1;
 }
 
+bool ReadPlies(const std::string& text, int& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size() && out >= 0;
+}
+
 bool ReadConfidence(const std::string& text, double& out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
   return error == std::errc() && end == text.data() + text.size() && out >= 0;
@@ -48,7 +54,7 @@ bool ReadConfidence(const std::string& text, double& out) {
 int Usage() {
   std::fprintf(stderr,
                "usage: zaruki-review-marks [--games N] [--depth D] [--review-depth R] [--selectivity C] "
-               "[--threads T]\n");
+               "[--check K] [--threads T]\n");
   return 2;
 }
 
@@ -72,6 +78,7 @@ int main(int argc, char** argv) {
   int depth = 12;
   int reviewDepth = review::kSearchDepth;
   double selectivity = review::kSearchSelectivity;
+  int check = review::kCheckPlies;
   int threads = engine::CoresAvailable();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -79,19 +86,22 @@ int main(int argc, char** argv) {
     if (arg == "--depth" && i + 1 < argc && ReadCount(argv[++i], depth)) continue;
     if (arg == "--review-depth" && i + 1 < argc && ReadCount(argv[++i], reviewDepth)) continue;
     if (arg == "--selectivity" && i + 1 < argc && ReadConfidence(argv[++i], selectivity)) continue;
+    if (arg == "--check" && i + 1 < argc && ReadPlies(argv[++i], check)) continue;
     if (arg == "--threads" && i + 1 < argc && ReadCount(argv[++i], threads)) continue;
     return Usage();
   }
   review::Settings settings;
   settings.depth = reviewDepth;
   settings.selectivity = selectivity;
+  settings.checkPlies = check;
   review::Settings deep = settings;
   deep.depth = depth;
   deep.selectivity = 0;
+  deep.checkPlies = 0;
   std::printf(
-      "review: exact from %d empty squares, searched %d plies before (selectivity %.2f); reference: %d plies in "
-      "full; %d games\n",
-      settings.exactEmpties, settings.depth, settings.selectivity, deep.depth, games);
+      "review: exact from %d empty squares, searched %d plies before (selectivity %.2f), a marked move's best "
+      "square %d more; reference: %d plies in full; %d games\n",
+      settings.exactEmpties, settings.depth, settings.selectivity, settings.checkPlies, deep.depth, games);
 
   // Losses of the estimated moves, the review's and the reference's, to try thresholds on.
   struct Loss {

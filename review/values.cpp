@@ -151,9 +151,8 @@ std::vector<std::optional<Verdict>> Derive(const std::vector<Ply>& plies, const 
     }
 
     bool known = true;
-    int best = v.value;
-    int bestSquare = played;
-    for (Bits left = engine::Moves(p) & ~engine::Bit(played); left != 0; left &= left - 1) {
+    const Bits others = engine::Moves(p) & ~engine::Bit(played);
+    for (Bits left = others; left != 0; left &= left - 1) {
       const int square = std::countr_zero(left);
       const std::optional<Shown> value = SquareValue(values, After(p, square), empty, solved);
       if (!value) {
@@ -162,11 +161,24 @@ std::vector<std::optional<Verdict>> Derive(const std::vector<Ply>& plies, const 
       }
       v.values[static_cast<std::size_t>(square)] = value->value;
       v.exactValues[static_cast<std::size_t>(square)] = value->exact;
-      if (value->value > best) {
-        best = value->value;
-        bestSquare = square;
-      }
     }
+    // The best of the values in hand: the move played where none is above it, else the first
+    // square above all the others.
+    int best = 0;
+    int bestSquare = engine::kPass;
+    const auto pickBest = [&] {
+      best = v.value;
+      bestSquare = played;
+      for (Bits left = others; left != 0; left &= left - 1) {
+        const int square = std::countr_zero(left);
+        const std::optional<int>& value = v.values[static_cast<std::size_t>(square)];
+        if (value && *value > best) {
+          best = *value;
+          bestSquare = square;
+        }
+      }
+    };
+    pickBest();
 
     if (empty <= s.exactEmpties) {
       next = solved ? std::optional<Shown>(Shown{*solved, true}) : std::nullopt;
@@ -193,15 +205,7 @@ std::vector<std::optional<Verdict>> Derive(const std::vector<Ply>& plies, const 
         }
         checked |= engine::Bit(bestSquare);
         v.values[static_cast<std::size_t>(bestSquare)] = Discs(-*deeper);
-        best = v.value;
-        bestSquare = played;
-        for (Bits left = engine::Moves(p) & ~engine::Bit(played); left != 0; left &= left - 1) {
-          const std::optional<int>& value = v.values[static_cast<std::size_t>(std::countr_zero(left))];
-          if (value && *value > best) {
-            best = *value;
-            bestSquare = std::countr_zero(left);
-          }
-        }
+        pickBest();
       }
       next = known ? std::optional<Shown>(Shown{best, false}) : std::nullopt;
     }

@@ -109,18 +109,14 @@ Work::Work(const std::vector<Ply>& plies, Values& values)
   if (chain_.empty() && shared_.empty()) AddChecks();
 }
 
+// Called only where nothing is being worked out, so that every deeper search added before is in
+// the values and none is asked for again.
 bool Work::AddChecks() {
   if (settings_.checkPlies <= 0) return false;
   std::vector<Position> wanted;
   Derive(plies_, values_, &wanted);
-  bool added = false;
-  for (const Position& child : wanted) {
-    if (std::find(checks_.begin(), checks_.end(), child) != checks_.end()) continue;
-    checks_.push_back(child);
-    shared_.push_back({child, Kind::Deeper});
-    added = true;
-  }
-  return added;
+  for (const Position& child : wanted) shared_.push_back({child, Kind::Deeper});
+  return !wanted.empty();
 }
 
 bool Work::Empty() const {
@@ -159,8 +155,7 @@ Work::Step Work::Next(engine::Search* chain, std::unique_ptr<engine::Search>& so
     if (task.kind != Kind::Exact) {
       done = DoEstimate(task.child, task.kind == Kind::Deeper, stop);
     } else {
-      engine::Search& search = own();
-      const engine::SearchResult r = search.Solve(task.child, Clock::time_point::max(), stop);
+      const engine::SearchResult r = own().Solve(task.child, Clock::time_point::max(), stop);
       done = !r.stopped;
       if (done) values_.SetExact(task.child, r.score);
     }

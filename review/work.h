@@ -152,8 +152,6 @@ class Work {
   std::vector<Square> shared_;
   std::size_t sharedTaken_ = 0;
   int running_ = 0;  // squares taken and not yet done
-  // The deeper searches added, so that none is asked for twice.
-  std::vector<engine::Position> checks_;
 };
 
 // A table for the chain, with the patterns the solver orders its moves by. Made on the thread

@@ -7,7 +7,8 @@
 // mistakes, ending wherever they end. Each is reviewed as the 検討 window does it (or with its
 // searches R plies deep and with confidence C, and a square that a mark rests on K plies deeper,
 // to choose them by), and again as a reference that searches every estimated square to D plies
-// (default 12) in full, none deeper; from 22 empty squares both are exact and so the same. A move's true loss is the reference's. It prints:
+// (default 12) in full, none deeper; from 22 empty squares both are exact and so the same. A
+// move's true loss is the reference's. It prints:
 //
 //   - how far the review's estimates are from the reference's, in discs on average: the value of
 //     the move played and the loss;
@@ -36,14 +37,9 @@
 
 namespace {
 
-bool ReadCount(const std::string& text, int& out) {
+bool ReadCount(const std::string& text, int& out, int least = 1) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc() && end == text.data() + text.size() && out >= 1;
-}
-
-bool ReadPlies(const std::string& text, int& out) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return error == std::errc() && end == text.data() + text.size() && out >= 0;
+  return error == std::errc() && end == text.data() + text.size() && out >= least;
 }
 
 bool ReadConfidence(const std::string& text, double& out) {
@@ -86,7 +82,7 @@ int main(int argc, char** argv) {
     if (arg == "--depth" && i + 1 < argc && ReadCount(argv[++i], depth)) continue;
     if (arg == "--review-depth" && i + 1 < argc && ReadCount(argv[++i], reviewDepth)) continue;
     if (arg == "--selectivity" && i + 1 < argc && ReadConfidence(argv[++i], selectivity)) continue;
-    if (arg == "--check" && i + 1 < argc && ReadPlies(argv[++i], check)) continue;
+    if (arg == "--check" && i + 1 < argc && ReadCount(argv[++i], check, 0)) continue;
     if (arg == "--threads" && i + 1 < argc && ReadCount(argv[++i], threads)) continue;
     return Usage();
   }

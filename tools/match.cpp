@@ -1,7 +1,7 @@
 // zaruki-match: two players of the computer play each other and the score is counted.
 //
-//   zaruki-match PLAYER_A PLAYER_B [--openings N] [--jobs J] [--plies P] [--time SECONDS]
-//                [--cores LIST]
+//   zaruki-match PLAYER_A PLAYER_B [--openings N] [--jobs J] [--plies P] [--even D]
+//                [--time SECONDS] [--cores LIST]
 //
 // A player is a level with its options, as tools/players.h reads them ("6", "6,features",
 // "6,threads=2"), or "run:PROGRAM ARGUMENTS" for a program that answers moves as zaruki-pipe
@@ -9,7 +9,10 @@
 //   zaruki-match 6,threads=2 "run:../old/build/tools/zaruki-pipe 6,threads=2" --jobs 6 --cores 2-13
 //
 // The games start from N fixed openings (default 100), each reached by P random moves (default
-// 8) from the start with a fixed seed, so that every run plays the same openings. Each opening is
+// 8) from the start with a fixed seed, so that every run plays the same openings. With --even D,
+// only those the engine itself judges close to even: a 12-ply search with the top level's
+// judgement and cuts values them within D discs of a draw (most random openings are decided
+// already, and from those whoever has the winning side wins both games). Each opening is
 // played twice, A taking each colour once, so neither player profits from a lucky opening. Every
 // move is given the top level's thinking time, or SECONDS; the lower levels finish sooner by
 // themselves. J games run at once (default 1), each on a thread of its own. With --cores (a list
@@ -42,6 +45,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/evaluation.h"
 #include "tools/players.h"
 
 namespace {
@@ -50,11 +54,16 @@ using engine::Bits;
 using engine::Clock;
 using engine::Position;
 
-// Positions `plies` random moves from the start, each different, the side to move with a move.
-std::vector<Position> Openings(int count, int plies) {
+// The plies of the search that judges whether an opening is close to even.
+constexpr int kEvenPlies = 12;
+
+// Positions `plies` random moves from the start, each different, the side to move with a move;
+// where `even` is above 0, only those a search values within `even` discs of a draw.
+std::vector<Position> Openings(int count, int plies, int even) {
   std::vector<Position> out;
   std::set<std::pair<Bits, Bits>> seen;
   std::mt19937 rng(20261214);
+  int drawn = 0;
   while (static_cast<int>(out.size()) < count) {
     Position p = engine::kOpening;
     for (int ply = 0; ply < plies; ++ply) {
@@ -66,8 +75,16 @@ std::vector<Position> Openings(int count, int plies) {
       p = engine::Play(p, square, engine::Flips(square, p.player, p.opponent));
     }
     if (engine::Moves(p) == 0) continue;
-    if (seen.insert({p.player, p.opponent}).second) out.push_back(p);
+    if (!seen.insert({p.player, p.opponent}).second) continue;
+    ++drawn;
+    if (even > 0) {
+      engine::Search judge(20, nullptr, &engine::GamePatterns());
+      judge.SetSelectivity(engine::kTopSelectivity);
+      if (std::abs(judge.Value(p, kEvenPlies)) > 100 * even) continue;
+    }
+    out.push_back(p);
   }
+  if (even > 0) std::printf("%d openings within %d discs of even, of %d drawn\n", count, even, drawn);
   return out;
 }
 
@@ -218,8 +235,8 @@ std::pair<double, double> MeanAndMargin(const std::vector<double>& values) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: zaruki-match PLAYER_A PLAYER_B [--openings N] [--jobs J] [--plies P] [--time SECONDS] "
-               "[--cores LIST]\n"
+               "usage: zaruki-match PLAYER_A PLAYER_B [--openings N] [--jobs J] [--plies P] [--even D] "
+               "[--time SECONDS] [--cores LIST]\n"
                "  a player is a level 1-6, for 2-6 with ,features ,patterns ,patterns=FILE ,selectivity=C or ,threads=T after it,\n"
                "  or run:PROGRAM ARGUMENTS for a program that answers as zaruki-pipe does\n");
   return 2;
@@ -232,6 +249,7 @@ int main(int argc, char** argv) {
   int openings = 100;
   int jobs = 1;
   int plies = 8;
+  int even = 0;
   std::vector<int> cores;
   Clock::duration time = engine::kTopLevelThinking;
   for (int i = 1; i < argc; ++i) {
@@ -250,7 +268,11 @@ int main(int argc, char** argv) {
       cores = *read;
       continue;
     }
-    int* option = arg == "--openings" ? &openings : arg == "--jobs" ? &jobs : arg == "--plies" ? &plies : nullptr;
+    int* option = arg == "--openings" ? &openings
+                  : arg == "--jobs"   ? &jobs
+                  : arg == "--plies"  ? &plies
+                  : arg == "--even"   ? &even
+                                      : nullptr;
     if (option != nullptr) {
       if (i + 1 >= argc || !ReadNumber(argv[++i], *option) || *option < 1) return Usage();
       continue;
@@ -270,7 +292,7 @@ int main(int argc, char** argv) {
   const Contender& a = both[0];
   const Contender& b = both[1];
 
-  const std::vector<Position> starts = Openings(openings, plies);
+  const std::vector<Position> starts = Openings(openings, plies, even);
   const int games = 2 * openings;
   std::vector<int> results(static_cast<std::size_t>(games));
   std::atomic<int> next{0};

@@ -23,6 +23,7 @@
 // the score rate (a win 1, a draw a half) with its 95 % interval, and the mean disc difference;
 // then the same by opening: an opening's two games are one trial, since a random opening often
 // favours one colour so much that whoever has it wins.
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -113,8 +114,10 @@ std::optional<Contender> ReadContender(const std::string& text) {
 class Program {
  public:
   explicit Program(const std::vector<std::string>& command) {
+    // Closed on exec: a program started later on another thread would otherwise keep this one's
+    // ends open, and never let it see the end of its input when its games are over.
     int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) Fail("no pipe");
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) Fail("no pipe");
     pid_ = fork();
     if (pid_ < 0) Fail("no process");
     if (pid_ == 0) {

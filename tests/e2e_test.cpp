@@ -530,14 +530,27 @@ class GameWindow : public ::testing::Test {
   }
 
   // A window manager of the usual kind, which frames the game's window with a title bar; ready
-  // once it has announced itself on the root window.
+  // once it has announced itself on the root window. Now and then openbox ends at once, saying it
+  // cannot open the display the server has just said it serves: it is started again, at most
+  // twice more.
   void StartWindowManager() {
-    manager_ = Spawn({"openbox", "--sm-disable"}, {}, {}, true);
-    ASSERT_GT(manager_, 0);
     const auto deadline = Clock::now() + 15s;
-    while (RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") == std::string::npos) {
-      ASSERT_LT(Clock::now(), deadline) << "the window manager did not start";
-      std::this_thread::sleep_for(50ms);
+    for (int start = 1;; ++start) {
+      manager_ = Spawn({"openbox", "--sm-disable"}, {}, {}, true);
+      ASSERT_GT(manager_, 0);
+      bool ended = false;
+      while (RunTool({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") == std::string::npos) {
+        ASSERT_LT(Clock::now(), deadline) << "the window manager did not start";
+        if (WaitForExit(manager_, 0ms)) {
+          ended = true;
+          break;
+        }
+        std::this_thread::sleep_for(50ms);
+      }
+      if (!ended) return;
+      manager_ = -1;
+      ASSERT_LT(start, 3) << "the window manager ended at once, three times";
+      std::this_thread::sleep_for(200ms);
     }
   }
 
